@@ -102,7 +102,7 @@ SensorFileNames SensorFilesFor(const std::string& typedName) {
   std::string rel = names.paramPath.compare(0, dataFolder.size(), dataFolder) == 0
                         ? names.paramPath.substr(dataFolder.size())
                         : names.paramPath;
-  if (rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".dat") == 0) rel.resize(rel.size() - 4);
+  if (rel.size() >= 4 && rel.compare(rel.size() - 4, 4, ".dat") == 0) rel.resize(rel.size() - 4);
   names.graphPath = "sensors/graph/" + rel + ".h5";
   return names;
 }
