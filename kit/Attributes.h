@@ -18,8 +18,8 @@ struct MarkerAttributes {
 };
 
 struct FillAttributes {
-  int color = 0;  // colour index; 0 with style 0 means hollow
-  int style = 0;  // 0 hollow, 1001 solid
+  int color = 0;     // colour index; a histogram with fill colour 0 is not filled
+  int style = 1001;  // 0 hollow, 1001 solid
   bool operator==(const FillAttributes&) const = default;
 };
 

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+// In namespace vq: Qt's X11 interface declares a global `Display` (Xlib's) in every file that
+// includes <QGuiApplication>.
+namespace vq {
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -30,6 +34,8 @@ class NullDisplay final : public Display {
   void ShowLifetimes(const std::string&, const std::string&) override {}
   void CanvasChanged(const std::string&) override {}
 };
+
+}  // namespace vq
 
 // Status colours used throughout.
 namespace statuscolor {

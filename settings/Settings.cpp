@@ -7,7 +7,7 @@
 Settings::Settings()
     : live_(std::make_shared<LiveValues>()),
       stopped_(std::make_shared<std::atomic<bool>>(false)),
-      display_(std::make_shared<NullDisplay>()) {}
+      display_(std::make_shared<vq::NullDisplay>()) {}
 
 double Settings::GetNStrips() const {
   const double raw = live_->stripNumb.load(std::memory_order_relaxed);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "settings/Display.h"
 #include "settings/ParameterMap.h"
@@ -104,8 +105,8 @@ class Settings {
   int GetMPV() const;
 
   // --- What calculations show --------------------------------------------------------------------
-  Display& Show() const { return *display_; }
-  void SetDisplay(std::shared_ptr<Display> d) { display_ = d ? std::move(d) : std::make_shared<NullDisplay>(); }
+  vq::Display& Show() const { return *display_; }
+  void SetDisplay(std::shared_ptr<vq::Display> d) { display_ = d ? std::move(d) : std::make_shared<vq::NullDisplay>(); }
 
   // --- B. Grid, bias and double junction ---------------------------------------------------------
   void SetStepx(double v) { stepx = v; }
@@ -273,6 +274,7 @@ class Settings {
   // as the handlers do; physics reads them through the accessors above.
 
   ParameterMap parameterMap;
+  std::string fileName;  // base name of the signal files of the current event
 
   // Form 2: copied by the drivers.
   double stepx = 0;  // um
@@ -357,7 +359,7 @@ class Settings {
  private:
   std::shared_ptr<LiveValues> live_;
   std::shared_ptr<std::atomic<bool>> stopped_;
-  std::shared_ptr<Display> display_;
+  std::shared_ptr<vq::Display> display_;
 };
 
 // The most probable number of electron-hole pairs per micrometre of silicon crossed along a path of

@@ -1,0 +1,221 @@
+// CanvasView: what is drawn lands where it must, off screen, and repaints stay fast.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cmath>
+#include <qcustomplot.h>
+#include <thread>
+
+#include "kit/Box.h"
+#include "kit/Canvas.h"
+#include "kit/Graph.h"
+#include "kit/Gaxis.h"
+#include "kit/Hist.h"
+#include "kit/Line.h"
+#include "kit/Palette.h"
+#include "kit/Style.h"
+#include "kit/Text.h"
+#include "kit/view/CanvasView.h"
+
+namespace {
+
+using namespace kit;
+
+// A canvas of W x H pixels with margins that make pixel arithmetic easy: the frame spans
+// x 0..100 over pixels 100..500 and y 0..50 over pixels 250..50.
+constexpr int W = 600, H = 300;
+
+std::shared_ptr<Canvas> MakeCanvas() {
+  auto c = Canvas::Create("test", "test", W, H);
+  c->SetMargin(100.0 / W, 100.0 / W, 50.0 / H, 50.0 / H);
+  return c;
+}
+
+QPoint Px(double x, double y) {
+  return QPoint(int(std::lround(100 + x / 100.0 * 400)), int(std::lround(250 - y / 50.0 * 200)));
+}
+
+bool Near(QRgb a, QColor b, int tol = 40) {
+  return std::abs(qRed(a) - b.red()) <= tol && std::abs(qGreen(a) - b.green()) <= tol &&
+         std::abs(qBlue(a) - b.blue()) <= tol;
+}
+
+class CanvasViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Style::Global().Reset(); }
+  void TearDown() override { Style::Global().Reset(); }
+};
+
+TEST_F(CanvasViewTest, MapGraphBoxAndTextLandWhereDrawn) {
+  // Two colours only, so each cell's colour is known: low half blue, high half red.
+  Style::Global().SetPalette(Palette::Gradient({0, 1}, {0, 1}, {0, 0}, {1, 0}, 2));
+  Style::Global().SetNumberContours(2);
+  auto canvas = MakeCanvas();
+  // Variable x bins: a narrow low cell 0..10 and a wide high cell 10..100.
+  auto map = std::make_shared<Hist2F>("map", "", 1, 0, 1, 1, 0, 50);
+  ASSERT_TRUE(map->SetBins(std::vector<double>{0, 10, 100}, std::vector<double>{0, 25, 50}));
+  map->SetBinContent(1, 1, 1.0);
+  map->SetBinContent(2, 1, 9.0);
+  map->SetBinContent(1, 2, 9.0);
+  map->SetBinContent(2, 2, 0.0);  // an exact zero stays unpainted
+  map->SetStats(false);
+  canvas->Draw(map, "COL");
+  auto graph = std::make_shared<Graph>(std::vector<double>{0, 100}, std::vector<double>{40, 40});
+  graph->SetLineColor(3);
+  graph->SetLineWidth(3);
+  canvas->Draw(graph, "L");
+  auto box = std::make_shared<Box>(60, 5, 80, 15);
+  box->SetFillColor(6);
+  canvas->Draw(box);
+  auto text = std::make_shared<Text>(55, 30, "MMMM");
+  text->SetTextSize(0.1);
+  canvas->Draw(text);
+  canvas->Update();
+
+  CanvasView view(canvas);
+  const QImage img = view.RenderImage(W, H).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(img.size(), QSize(W, H));
+
+  EXPECT_TRUE(Near(img.pixel(Px(5, 12)), Qt::blue)) << "narrow low cell";
+  EXPECT_TRUE(Near(img.pixel(Px(40, 12)), Qt::red)) << "wide high cell";
+  EXPECT_TRUE(Near(img.pixel(Px(5, 37)), Qt::red)) << "upper narrow cell";
+  EXPECT_TRUE(Near(img.pixel(Px(90, 45)), Qt::white)) << "zero cell is not painted";
+  EXPECT_TRUE(Near(img.pixel(Px(30, 40)), Qt::green)) << "graph line at y = 40";
+  EXPECT_TRUE(Near(img.pixel(Px(70, 10)), Qt::magenta)) << "box fill";
+  // The text covers some dark pixels right of and above its anchor (55, 30).
+  int dark = 0;
+  for (int x = Px(55, 0).x(); x < Px(55, 0).x() + 60; ++x)
+    for (int y = Px(0, 30).y() - 25; y < Px(0, 30).y(); ++y)
+      if (qGray(img.pixel(x, y)) < 80) ++dark;
+  EXPECT_GT(dark, 20) << "text pixels";
+  // Outside the frame (left margin) nothing of the map shows.
+  EXPECT_TRUE(Near(img.pixel(50, 150), Qt::white));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("canvas.png");
+  ASSERT_TRUE(view.RenderPng(path, W, H));
+  QImage back(path);
+  EXPECT_EQ(back.size(), QSize(W, H));
+  EXPECT_FALSE(view.RenderPngBytes(W, H).isEmpty());
+  img.save("/tmp/kit_canvasview_test.png");
+}
+
+
+// A map like the drift map of the default grid: 1024 x 750 cells, rows fine near the faces.
+std::shared_ptr<Hist2F> DriftLikeMap(int nx, int ny) {
+  auto map = std::make_shared<Hist2F>("dhist", " ; x [um]; y [um]", 1, 0, 1, 1, 0, 1);
+  std::vector<double> xe(nx + 1), ye(ny + 1);
+  for (int i = 0; i <= nx; ++i) xe[i] = i * 1.05;
+  for (int j = 0; j <= ny; ++j) ye[j] = j < 50 ? j * 0.1 : 5 + (j - 50) * 0.4;
+  EXPECT_TRUE(map->SetBins(xe, ye));
+  auto e = map->Edit();
+  float* d = e.Data();
+  for (int iy = 1; iy <= ny; ++iy)
+    for (int ix = 1; ix <= nx; ++ix) d[e.Index(ix, iy)] = float(-200.0 * iy / ny + ix % 7);
+  return map;
+}
+
+TEST_F(CanvasViewTest, RepaintOfALargeMapIsFast) {
+  auto canvas = Canvas::Create("DriftCanvas", "", 600, 300);
+  auto map = DriftLikeMap(1024, 750);
+  map->SetStats(false);
+  canvas->Draw(map, "COLZ");
+  canvas->Update();
+  CanvasView view(canvas);
+  view.resize(600, 300);
+  view.show();
+  QApplication::processEvents();
+  view.Refresh();
+  view.Plot()->replot();  // the first paint builds the map's picture
+  QElapsedTimer t;
+  t.start();
+  const int repaints = 10;
+  for (int i = 0; i < repaints; ++i) view.Plot()->replot();
+  const double perRepaint = t.nsecsElapsed() * 1e-6 / repaints;
+  EXPECT_LT(perRepaint, 25.0) << "ms per repaint of a cached map";
+  t.restart();
+  view.Refresh();
+  view.Plot()->replot();
+  EXPECT_LT(t.nsecsElapsed() * 1e-6, 50.0) << "ms for a rebuild after an update";
+}
+
+TEST_F(CanvasViewTest, FullResolutionMapOfTheGainLayerGridRendersQuickly) {
+  // 2049 x 10241 cells: the picture costs pixels, not cells.
+  auto canvas = Canvas::Create("DriftCanvas", "", 600, 140);
+  auto map = std::make_shared<Hist2F>("dhist", "", 2049, 0, 2151, 10241, 0, 300);
+  {
+    auto e = map->Edit();
+    float* d = e.Data();
+    for (int iy = 1; iy <= e.Ny(); ++iy)
+      for (int ix = 1; ix <= e.Nx(); ++ix) d[e.Index(ix, iy)] = float(iy);
+  }
+  canvas->Draw(map, "COLZ");
+  auto contours = std::make_shared<Hist2F>(*map);
+  canvas->Draw(contours, "SAMESCONT2");
+  canvas->Update();
+  CanvasView view(canvas);
+  QElapsedTimer t;
+  t.start();
+  const QImage img = view.RenderImage(600, 140);
+  RecordProperty("render_ms", int(t.elapsed()));
+  EXPECT_LT(t.nsecsElapsed() * 1e-9, 2.0) << "seconds";
+  EXPECT_EQ(img.width(), 600);
+}
+
+TEST_F(CanvasViewTest, LogScalesDegenerateRangesAndEmptyPadsDrawWithoutFault) {
+  auto canvas = Canvas::Create("DriftPCanvas", "", 400, 300);
+  canvas->Divide(2, 2, 0.004, 0.004);
+  auto p1 = canvas->cd(1);
+  p1->SetLogy(1);
+  p1->Draw(std::make_shared<Graph>(std::vector<double>{0, 1, 2}, std::vector<double>{0, -1, 0}), "");
+  auto p2 = canvas->cd(2);
+  p2->SetLogz(1);
+  p2->Draw(std::make_shared<Hist2F>("chist", "", 10, 0, 1, 10, 0, 1), "COLZ");
+  canvas->cd(3)->Draw(std::make_shared<Graph>(), "AL");
+  canvas->cd(3)->Draw(std::make_shared<Graph>(std::vector<double>{NAN}, std::vector<double>{1}), "L");
+  auto axis = std::make_shared<Gaxis>(1, 0, 1, 1, 0, 0, 510, "+");  // a zero-width label range
+  canvas->cd(4)->Draw(std::make_shared<Line>(0, 0, 1, 1));
+  canvas->cd(4)->Draw(axis);
+  canvas->Update();
+  CanvasView view(canvas);
+  const QImage img = view.RenderImage(400, 300);
+  EXPECT_EQ(img.size(), QSize(400, 300));
+  auto empty = Canvas::Create("ElectronicsIICanvas", "", 300, 200);
+  EXPECT_FALSE(CanvasView::RenderCanvasPng(empty, 300, 200).isEmpty())
+      << "an empty canvas is saved as it is";
+}
+
+TEST_F(CanvasViewTest, SizeHintIsTheCanvasSize) {
+  CanvasView view(Canvas::Create("DriftCanvas", "", 600, 140));
+  EXPECT_EQ(view.sizeHint(), QSize(600, 140));
+  EXPECT_LT(view.minimumSizeHint().height(), 140);
+}
+
+TEST_F(CanvasViewTest, PicksUpWhatAWorkerDrawsAtItsUpdate) {
+  auto canvas = Canvas::Create("CurrentsCanvas", "", 300, 200);
+  CanvasView view(canvas);
+  view.resize(300, 200);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_EQ(view.Plot()->axisRectCount(), 0);
+  std::thread worker([canvas] {
+    canvas->Divide(2, 1);
+    for (int n = 1; n <= 2; ++n) {
+      auto g = std::make_shared<Graph>(std::vector<double>{0, 1}, std::vector<double>{0, double(n)});
+      canvas->cd(n)->Draw(g, "AL");
+    }
+    canvas->Update();
+  });
+  worker.join();
+  QElapsedTimer t;
+  t.start();
+  while (view.Plot()->axisRectCount() != 2 && t.elapsed() < 3000) QApplication::processEvents();
+  EXPECT_EQ(view.Plot()->axisRectCount(), 2);
+}
+
+}  // namespace

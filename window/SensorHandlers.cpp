@@ -1,0 +1,214 @@
+// Sensor material, doping types, readout side, irradiation particle, double-junction profile and
+// the three gain-layer choices (species, profile, impact-ionisation model).
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "settings/Console.h"
+#include "window/IdCombo.h"
+#include "window/NumberEntry.h"
+#include "window/VQGUI.h"
+
+namespace {
+// Mean energy to create one electron-hole pair, eV.
+constexpr double kPairEnergySilicon = 3.6;
+// Diamond's gap is 5.47 eV; the measured pair energy is about 13 eV (e.g. C. Canali et al.,
+// Nucl. Instrum. Methods 160 (1979) 73).
+constexpr double kPairEnergyDiamond = 13.6;
+constexpr double kPairEnergySiC = 8.0;
+}  // namespace
+
+void VQGUI::CallSetDetType() {
+  if (siRadio->isChecked()) {
+    detType = kSilicon;
+    eion = kPairEnergySilicon;
+    vq::Line() << "Bulk material set to Silicon";
+  } else if (diamondRadio->isChecked()) {
+    detType = kDiamond;
+    eion = kPairEnergyDiamond;
+    vq::Line() << "Bulk material set to Diamond";
+  } else if (sicRadio->isChecked()) {
+    detType = kSiC;
+    eion = kPairEnergySiC;
+    vq::Line() << "Bulk material set to Silicon Carbide";
+  }
+}
+
+void VQGUI::CallSetDopingBulk() {
+  if (bulkNRadio->isChecked()) {
+    dopingBulk = kNType;
+    vq::Line() << "Bulk doping  = n";
+  } else {
+    dopingBulk = kPType;
+    vq::Line() << "Bulk doping  = p";
+  }
+  SetButtonEnabled(currentsButton, false);
+}
+
+void VQGUI::CallSetDopingStrip() {
+  if (stripNRadio->isChecked()) {
+    dopingStrip = kNType;
+    vq::Line() << "Strip doping  = n";
+  } else {
+    dopingStrip = kPType;
+  }
+  SetButtonEnabled(currentsButton, false);
+}
+
+void VQGUI::CallSetReadOut() {
+  readOut = readoutTopRadio->isChecked();
+  SetButtonEnabled(currentsButton, false);
+}
+
+void VQGUI::CallSetParticleIrr() {
+  SetButtonEnabled(currentsButton, false);
+  particleIrr = neutronsRadio->isChecked() ? kNeutrons : kProtonsPions;
+}
+
+void VQGUI::CallSetDJType() {
+  if (djLinearRadio->isChecked()) djType = kDJLinear;
+  if (djStepRadio->isChecked()) djType = kDJStep;
+  if (djType == kDJLinear) {
+    vq::Line() << "Linear doping density for the Double Junction computation  ";
+  } else {
+    vq::Line() << "Step doping density for the Double Junction computation  ";
+  }
+}
+
+void VQGUI::SetGainKind(int model) {
+  gainKind = model;
+  SetButtonEnabled(currentsButton, false);
+  switch (model) {
+    case kGainOff:
+      dopLevEntry->SetNumber(0);
+      vq::Line() << "Gain mechanism off";
+      break;
+    case kVanOverstraeten:
+      vq::Line() << "Impact ionization simulation: van Overstraeten \xE2\x80\x93 de Man model";
+      break;
+    case kMassey:
+      vq::Line() << "Impact ionization simulation: Massey LGAD model";
+      break;
+    case kOkutoCrowell:
+      vq::Line() << "Impact ionization simulation: Okuto - Crowell modell";
+      break;
+    case kBologna:
+      vq::Line() << "Impact ionization simulation: Bologna model";
+      break;
+    default:
+      break;
+  }
+}
+
+void VQGUI::SetGainShape(int profile) {
+  SetButtonEnabled(currentsButton, false);
+  gainShape = profile;
+
+  // Implant geometry per profile: exponent of the doping profile, length and depth below the
+  // junction (um); every implanted profile needs the fine time step.
+  struct Geometry {
+    double exponent, length, depth;
+    const char* line;
+  };
+  static const Geometry kProfiles[] = {
+      {0, 0, 0, "Sensor without Gain layer has been selected"},
+      {1, 2.5, 0, "Shallow gain profile has been selected"},
+      {0, 0.5, 0.5, "Deep gain profile has been selected"},
+      {0, 3, 0, "Epi - 3 micron has been selected"},
+      {0, 0.35, 0.6, "Low diffusion deep gain profile has been selected"},
+      {0, 0.6, 1.3, "Very deep gain LD profile has been selected"},
+      {0, 0.4, 1.9, "Very Very deep LD gain profile has been selected"},
+      {0, 0.4, 1.1, "Very deep LD gain profile has been selected"},
+      {0, 0.4, 1.4, "Xolt Very deep LD gain profile has been selected"},
+  };
+  if (profile >= 0 && profile <= 8) {
+    const Geometry& g = kProfiles[profile];
+    SetGainExp(g.exponent);
+    SetGainLength(g.length);
+    SetGainDepth(g.depth);
+    if (profile == kGainShapeNone) {
+      dopLevEntry->SetNumber(0);
+      SetGainDoping(kNoImplant);
+    } else {
+      samplingEntry->SetNumber(0.1);
+    }
+    vq::Line() << g.line;
+  }
+  if (gainDoping != kNoImplant) PrintGainDepth();
+  SetGainDoping(gainDoping);
+}
+
+void VQGUI::PrintGainDepth() {
+  vq::Line() << "Gain implant Depth = " << GetGainDepth() << " Gain Layer Length = " << GetGainLength();
+}
+
+void VQGUI::SetGainDoping(int species) {
+  // Both tests look at the species chosen before this call: the nested calls that the
+  // selections below make end after one level.
+  if (species == kNoImplant && gainDoping != kNoImplant) {
+    gainShapeCombo->Select(kGainShapeNone, true);
+    gainShapeCombo->setEnabled(false);
+    gainDopingCombo->Select(kNoImplant, true);
+    samplingEntry->SetNumber(0.3);
+    samplingEntry->setEnabled(true);
+  }
+  if (species > kNoImplant && gainDoping == kNoImplant) {
+    SetButtonEnabled(currentsButton, false);
+    gainShapeCombo->setEnabled(true);
+    gainShapeCombo->Select(2, true);
+    samplingEntry->SetNumber(0.1);
+    samplingEntry->setEnabled(false);
+    SetStepy(0.2);
+    stepYEntry->SetNumber(0.2);
+  }
+  SetButtonEnabled(currentsButton, false);
+  gainDoping = species;
+  switch (species) {
+    case kNoImplant:
+      vq::Line() << "No Gain layer ";
+      break;
+    case kBoron:
+      vq::Line() << "Gain implant doping: Boron";
+      break;
+    case kBoronCarbon:
+      vq::Line() << "Gain implant doping: Boron + Carbon";
+      break;
+    case kGallium:
+      vq::Line() << "Gain implant doping: Gallium ";
+      break;
+    case kGalliumCarbon:
+      vq::Line() << "Gain implant doping: Gallium + Carbon";
+      break;
+    case kCarbonLowDiffusion:
+      vq::Line() << "Gain implant doping: Carbon Low Diffusion";
+      break;
+    default:
+      break;
+  }
+  CallSetDopingGL(gainDoping);
+}
+
+void VQGUI::CallSetDopingGL(int species) {
+  // Acceptor-removal scale of the implant species relative to the removal constant of the doping
+  // model, kept in single precision after every factor.
+  const float base = 0.85f;
+  auto f = [](double v) { return static_cast<float>(v); };
+  switch (species) {
+    case kBoron:
+    case kCarbonLowDiffusion:
+      dopingGLScale = base;
+      break;
+    case kBoronCarbon:
+      dopingGLScale = f(f(base * 1.9) / 0.9);
+      if (gainShape == 8) dopingGLScale = f(dopingGLScale * 1.5);
+      break;
+    case kGallium:
+      dopingGLScale = f(0.72 * base);
+      break;
+    case kGalliumCarbon:
+      dopingGLScale = f(f(2.1 * 0.72) * base);
+      break;
+    default:
+      break;
+  }
+}
