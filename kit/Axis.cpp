@@ -48,6 +48,13 @@ double Axis::GetBinLowEdge(int bin) const {
   return edges_[bin - 1];
 }
 
+std::vector<double> Axis::AllEdges() const {
+  if (!edges_.empty()) return edges_;
+  std::vector<double> e(n_ + 1);
+  for (int i = 0; i <= n_; ++i) e[i] = GetBinLowEdge(i + 1);
+  return e;
+}
+
 int Axis::FirstShown() const {
   if (!style.rangeSet) return 1;
   return std::clamp(FindBin(style.rangeLo), 1, n_);

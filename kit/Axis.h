@@ -36,7 +36,9 @@ class Axis {
   double GetXmin() const { return lo_; }
   double GetXmax() const { return hi_; }
   bool IsVariable() const { return !edges_.empty(); }
-  const std::vector<double>& Edges() const { return edges_; }
+  const std::vector<double>& Edges() const { return edges_; }  // empty for fixed bins
+  // The n + 1 edges, fixed or variable.
+  std::vector<double> AllEdges() const;
 
   // 0 underflow, n + 1 overflow; NaN counts as underflow.
   int FindBin(double x) const;

@@ -31,16 +31,12 @@ void HistBase::TakeStyle() {
   line_.color = s.histLineColor;
 }
 
-HistBase::HistBase(const HistBase& other) : Object(other) {
-  std::lock_guard lock(other.mutex_);
-  CopyBaseLocked(other);
-}
+// The data of the base are copied by the derived classes under one lock with their own, so a
+// copy is one consistent state.
+HistBase::HistBase(const HistBase& other) : Object(other) {}
 
 HistBase& HistBase::operator=(const HistBase& other) {
-  if (this == &other) return *this;
   Object::operator=(other);
-  std::scoped_lock lock(mutex_, other.mutex_);
-  CopyBaseLocked(other);
   return *this;
 }
 
@@ -342,6 +338,7 @@ Hist1F::Hist1F(const std::string& name, const std::string& title, const std::vec
 
 Hist1F::Hist1F(const Hist1F& other) : HistBase(other) {
   std::lock_guard lock(other.mutex_);
+  CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
   sumw_ = other.sumw_;
@@ -353,6 +350,7 @@ Hist1F& Hist1F::operator=(const Hist1F& other) {
   if (this == &other) return *this;
   HistBase::operator=(other);
   std::scoped_lock lock(mutex_, other.mutex_);
+  CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
   sumw_ = other.sumw_;
@@ -612,6 +610,7 @@ Hist2F::Hist2F(const std::string& name, const std::string& title, int nx, double
 
 Hist2F::Hist2F(const Hist2F& other) : HistBase(other) {
   std::lock_guard lock(other.mutex_);
+  CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
   sums_ = other.sums_;
@@ -621,6 +620,7 @@ Hist2F& Hist2F::operator=(const Hist2F& other) {
   if (this == &other) return *this;
   HistBase::operator=(other);
   std::scoped_lock lock(mutex_, other.mutex_);
+  CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
   sums_ = other.sums_;

@@ -112,9 +112,21 @@ bool Blank(const std::string& s) {
 // ("x10^{-9}"), as the toolkit labels axes whose values need many digits.
 class ScaledTicker : public QCPAxisTicker {
  public:
-  explicit ScaledTicker(int exponent) : scale_(std::pow(10.0, exponent)) {}
+  ScaledTicker(int exponent, int divisions, bool optimize)
+      : scale_(std::pow(10.0, exponent)), divisions_(std::max(1, divisions)), optimize_(optimize) {}
 
  protected:
+  // At most the asked number of primary divisions, each a round step (1, 2, 2.5 or 5 times a
+  // power of ten) when optimised, as the toolkit chooses them; exactly that many otherwise.
+  double getTickStep(const QCPRange& range) override {
+    const double raw = range.size() / divisions_;
+    if (!(raw > 0) || !optimize_) return raw > 0 ? raw : 1.0;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double nice : {1.0, 2.0, 2.5, 5.0, 10.0})
+      if (nice * mag >= raw * (1 - 1e-9)) return nice * mag;
+    return 10.0 * mag;
+  }
+
   QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
     double v = tick / scale_;
     if (std::fabs(v) < 1e-9) v = 0.0;
@@ -123,6 +135,8 @@ class ScaledTicker : public QCPAxisTicker {
 
  private:
   double scale_;
+  int divisions_;
+  bool optimize_;
 };
 
 // The power of ten factored out of an axis' labels, 0 when the labels read well as they are.
@@ -279,13 +293,12 @@ void CanvasView::Impl::SetupAxes(PadCtx& c) {
       a->setNumberFormat("gb");
     } else {
       const int exponent = CommonExponent(s.lo, s.hi);
-      QSharedPointer<QCPAxisTicker> ticker(new ScaledTicker(exponent));
       // As many primary divisions as asked for, but never so many that the labels collide.
       const double labelPx = s.style->labelSize * c.px;
       const double room = s.axis == c.x ? frameW / (3.5 * labelPx) : frameH / (1.8 * labelPx);
-      ticker->setTickCount(std::clamp(s.style->ndivisions % 100, 1, std::max(2, int(room))));
-      ticker->setTickStepStrategy(s.style->optimizeDivisions ? QCPAxisTicker::tssReadability
-                                                               : QCPAxisTicker::tssMeetTickCount);
+      const int divisions = std::clamp(s.style->ndivisions % 100, 1, std::max(2, int(room)));
+      QSharedPointer<QCPAxisTicker> ticker(
+          new ScaledTicker(exponent, divisions, s.style->optimizeDivisions));
       a->setTicker(ticker);
       a->setNumberFormat("g");
       a->setNumberPrecision(6);

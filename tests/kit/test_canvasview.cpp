@@ -102,7 +102,6 @@ TEST_F(CanvasViewTest, MapGraphBoxAndTextLandWhereDrawn) {
   QImage back(path);
   EXPECT_EQ(back.size(), QSize(W, H));
   EXPECT_FALSE(view.RenderPngBytes(W, H).isEmpty());
-  img.save("/tmp/kit_canvasview_test.png");
 }
 
 

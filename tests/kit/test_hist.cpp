@@ -31,6 +31,10 @@ TEST(Hist1F, FindBinOnFixedAndVariableEdges) {
   EXPECT_DOUBLE_EQ(variable.GetBinWidth(3), 1.5);
   EXPECT_DOUBLE_EQ(variable.GetBinCenter(2), 0.3);
   EXPECT_DOUBLE_EQ(fixed.GetBinLowEdge(4), 0.3);
+  EXPECT_EQ(variable.GetAxis('X').AllEdges(), (std::vector<double>{0.0, 0.1, 0.5, 2.0}));
+  const std::vector<double> e = fixed.GetAxis('X').AllEdges();
+  ASSERT_EQ(e.size(), 11u);
+  EXPECT_DOUBLE_EQ(e[10], 1.0);
 }
 
 TEST(Hist1F, BinWidthsOfThePersistentHistograms) {
