@@ -46,79 +46,125 @@ void LevelSolver::Reserve(int nx, int ny) {
 
 bool LevelSolver::Parallel(const Level& L) const { return static_cast<long>(L.nx) * L.ny >= kParallelNodes; }
 
-void LevelSolver::Factor(Level& L) {
+void LevelSolver::Factor(const Level& L, double dy, bool stripFace, Factors& f) const {
   const int n = L.nx;
-  const double b = L.diag;
   const double kx = L.kx;
+  const double b = dy + 2 * kx;
+  f.diag = b;
   // Periodic rows: A = T + u v^T with u = (gamma, 0, ..., 0, -kx), v = (1, 0, ..., 0, -kx / gamma),
   // gamma = -b (W. H. Press et al., Numerical Recipes, 3rd ed., 2007, sec. 2.7.2).
-  L.minv.assign(n, 0.0);
-  L.low.assign(n, 0.0);
-  L.up.assign(n, 0.0);
-  L.z.assign(n, 0.0);
+  f.minv.assign(n, 0.0);
+  f.low.assign(n, 0.0);
+  f.up.assign(n, 0.0);
+  f.z.assign(n, 0.0);
   for (int i = 0; i < n; ++i) {
     double t = b;
     if (i == 0) t = 2 * b;
     if (i == n - 1) t = b + kx * kx / b;
-    const double m = i == 0 ? t : t - kx * L.up[i - 1];
-    L.minv[i] = 1.0 / m;
-    L.low[i] = kx / m;
-    L.up[i] = i < n - 1 ? kx / m : 0.0;
+    const double m = i == 0 ? t : t - kx * f.up[i - 1];
+    f.minv[i] = 1.0 / m;
+    f.low[i] = kx / m;
+    f.up[i] = i < n - 1 ? kx / m : 0.0;
   }
-  double y = -b * L.minv[0];
-  L.z[0] = y;
+  double y = -b * f.minv[0];
+  f.z[0] = y;
   for (int i = 1; i < n; ++i) {
     const double u = i == n - 1 ? -kx : 0.0;
-    y = (u + kx * y) * L.minv[i];
-    L.z[i] = y;
+    y = (u + kx * y) * f.minv[i];
+    f.z[i] = y;
   }
-  for (int i = n - 2; i >= 0; --i) L.z[i] += L.up[i] * L.z[i + 1];
-  L.smLast = kx / b;
-  L.smScale = 1.0 / (1.0 + L.z[0] + L.smLast * L.z[n - 1]);
+  for (int i = n - 2; i >= 0; --i) f.z[i] += f.up[i] * f.z[i + 1];
+  f.smLast = kx / b;
+  f.smScale = 1.0 / (1.0 + f.z[0] + f.smLast * f.z[n - 1]);
+  if (!stripFace) return;
 
-  // Strip face: start at a fixed node so that the row is an ordinary tridiagonal system.
-  int first = -1;
-  for (int i = 0; i < n; ++i)
-    if (L.topFixed[i]) {
-      first = i;
-      break;
-    }
-  L.topCyclic = first < 0;
-  if (L.topCyclic) return;
-  L.topCol.resize(n);
-  L.tMinv.assign(n, 1.0);
-  L.tLow.assign(n, 0.0);
-  L.tUp.assign(n, 0.0);
-  for (int k = 0; k < n; ++k) {
-    const int c = (first + k) % n;
-    L.topCol[k] = c;
-    if (L.topFixed[c]) continue;
-    const double m = b - kx * L.tUp[k - 1];  // k > 0: node 0 of the order is fixed
-    L.tMinv[k] = 1.0 / m;
-    L.tLow[k] = kx;
-    L.tUp[k] = k < n - 1 ? kx / m : 0.0;
+  // Strip face, in the order L.topCol that starts at a fixed node.
+  f.tMinv.assign(n, 1.0);
+  f.tLow.assign(n, 0.0);
+  f.tUp.assign(n, 0.0);
+  for (int k = 1; k < n; ++k) {
+    if (L.topFixed[L.topCol[k]]) continue;
+    const double m = b - kx * f.tUp[k - 1];
+    f.tMinv[k] = 1.0 / m;
+    f.tLow[k] = kx;
+    f.tUp[k] = k < n - 1 ? kx / m : 0.0;
   }
 }
 
 void LevelSolver::Build(int nx, int ny, double kx0, const std::vector<std::uint8_t>& topFixed,
                         const std::vector<std::uint8_t>& heldRows) {
+  heldBelow_.assign(ny, 0);
+  heldAbove_.assign(ny, ny);
+  for (int p = 0, last = 0; p < ny; ++p) {
+    if (heldRows[p]) last = p;
+    heldBelow_[p] = last;
+  }
+  for (int p = ny - 2, next = ny; p >= 0; --p) {
+    if (heldRows[p] && p > 0) next = p;
+    heldAbove_[p] = next;
+  }
+
   int depth = 1;
   for (int rows = ny; rows >= 5 && rows % 2 == 1; rows = rows / 2 + 1) ++depth;
   if (static_cast<int>(levels_.size()) < depth) levels_.resize(depth);
   depth_ = depth;
   int rows = ny;
   double kx = kx0;
+  int first = -1;
+  for (int i = 0; i < nx && first < 0; ++i)
+    if (topFixed[i]) first = i;
   for (int k = 0; k < depth; ++k) {
     Level& L = levels_[k];
     L.nx = nx;
     L.ny = rows;
+    L.stride = 1 << k;
     L.kx = kx;
-    L.diag = 2 + 2 * kx;
     L.topFixed = topFixed;
+    L.topCyclic = first < 0;
+    L.topCol.resize(nx);
+    for (int c = 0; c < nx; ++c) L.topCol[c] = (std::max(first, 0) + c) % nx;
     L.held.assign(rows, 0);
-    const int stride = 1 << k;
-    for (int r = 0; r < rows; ++r) L.held[r] = heldRows[static_cast<std::size_t>(r) * stride];
+    for (int r = 0; r < rows; ++r) L.held[r] = heldRows[static_cast<std::size_t>(r) * L.stride];
     L.held[0] = 1;
+
+    // The y-coupling of every row: an ordinary row has its neighbours one row away; a row next to an
+    // undepleted band's edge that falls between rows of this grid has that edge closer.
+    L.cs.assign(rows, 1.0);
+    L.cn.assign(rows, 1.0);
+    L.set.assign(rows, 0);
+    L.sets.resize(1);
+    Factor(L, 2.0, false, L.sets[0]);
+    const double s = L.stride;
+    for (int R = 1; R < rows; ++R) {
+      if (L.held[R]) continue;
+      const int p = R * L.stride;
+      const int below = heldBelow_[p - 1];
+      const bool edgeBelow = p - below < L.stride;
+      const double ds = edgeBelow ? (p - below) / s : 1.0;
+      double dy;
+      if (R == rows - 1) {  // the strip face: mirror value in place of the row above
+        dy = 2 / (ds * ds);
+        L.cs[R] = edgeBelow ? 0.0 : 2.0;
+        L.cn[R] = 0.0;
+        L.set[R] = static_cast<int>(L.sets.size());
+        L.sets.emplace_back();
+        Factor(L, dy, !L.topCyclic, L.sets.back());
+        continue;
+      }
+      const int above = heldAbove_[p + 1];
+      const bool edgeAbove = above - p < L.stride;
+      const double dn = edgeAbove ? (above - p) / s : 1.0;
+      const double cS = 2 / (ds * (ds + dn));
+      const double cN = 2 / (dn * (ds + dn));
+      dy = cS + cN;
+      L.cs[R] = edgeBelow ? 0.0 : cS;
+      L.cn[R] = edgeAbove ? 0.0 : cN;
+      if (edgeBelow || edgeAbove) {
+        L.set[R] = static_cast<int>(L.sets.size());
+        L.sets.emplace_back();
+        Factor(L, dy, false, L.sets.back());
+      }
+    }
     if (k > 0) {
       const std::size_t size = static_cast<std::size_t>(nx) * rows;
       L.eD.resize(size);
@@ -128,7 +174,6 @@ void LevelSolver::Build(int nx, int ny, double kx0, const std::vector<std::uint8
       L.D = L.eD.data();
       L.W = L.eW.data();
     }
-    Factor(L);
     rows = rows / 2 + 1;
     kx *= 4;  // hy doubles
   }
@@ -139,10 +184,11 @@ void LevelSolver::Build(int nx, int ny, double kx0, const std::vector<std::uint8
 
 template <bool kFine>
 void LevelSolver::PeriodicRows(Level& L, int r1, int r2) {
-  // Two rows of the same colour at once: four independent recurrences keep the core busy, where one
+  // Two rows of the same factors at once: four independent recurrences keep the core busy, where one
   // row alone would wait on each multiply-add of its chain.
   const int n = L.nx;
   const int count = r2 >= 0 ? 2 : 1;
+  const Factors& F = L.sets[L.set[r1]];
   double* x[4];
   const int rows[2] = {r1, r2};
   for (int q = 0; q < count; ++q) {
@@ -153,28 +199,29 @@ void LevelSolver::PeriodicRows(Level& L, int r1, int r2) {
     const bool top = r == L.ny - 1;
     const double* dd = xd - n;
     const double* dw = xw - n;
-    const double* ud = top ? dd : xd + n;  // mirror at the strip face
+    const double* ud = top ? dd : xd + n;  // cn is 0 at the strip face
     const double* uw = top ? dw : xw + n;
-    const double* minv = L.minv.data();
+    const double cs = L.cs[r], cn = L.cn[r];
+    const double* minv = F.minv.data();
     if constexpr (kFine) {
       const double sD = L.srcD[r];
       for (int i = 0; i < n; ++i) {
-        xd[i] = (sD + dd[i] + ud[i]) * minv[i];
-        xw[i] = (dw[i] + uw[i]) * minv[i];
+        xd[i] = (sD + cs * dd[i] + cn * ud[i]) * minv[i];
+        xw[i] = (cs * dw[i] + cn * uw[i]) * minv[i];
       }
     } else {
       const double* fd = L.fD.data() + at;
       const double* fw = L.fW.data() + at;
       for (int i = 0; i < n; ++i) {
-        xd[i] = (fd[i] + dd[i] + ud[i]) * minv[i];
-        xw[i] = (fw[i] + dw[i] + uw[i]) * minv[i];
+        xd[i] = (fd[i] + cs * dd[i] + cn * ud[i]) * minv[i];
+        xw[i] = (fw[i] + cs * dw[i] + cn * uw[i]) * minv[i];
       }
     }
     x[2 * q] = xd;
     x[2 * q + 1] = xw;
   }
-  const double* low = L.low.data();
-  const double* up = L.up.data();
+  const double* low = F.low.data();
+  const double* up = F.up.data();
   if (count == 2) {
     double* a = x[0];
     double* b = x[1];
@@ -204,10 +251,10 @@ void LevelSolver::PeriodicRows(Level& L, int r1, int r2) {
       b[i] += up[i] * b[i + 1];
     }
   }
-  const double* z = L.z.data();
+  const double* z = F.z.data();
   for (int q = 0; q < 2 * count; ++q) {
     double* v = x[q];
-    const double sm = (v[0] + L.smLast * v[n - 1]) * L.smScale;
+    const double sm = (v[0] + F.smLast * v[n - 1]) * F.smScale;
     for (int i = 0; i < n; ++i) v[i] -= sm * z[i];
   }
 }
@@ -216,11 +263,13 @@ template <bool kFine>
 void LevelSolver::StripFaceRow(Level& L) {
   const int n = L.nx;
   const int r = L.ny - 1;
+  const Factors& F = L.sets[L.set[r]];
   const std::size_t at = static_cast<std::size_t>(r) * n;
   double* xd = L.D + at;
   double* xw = L.W + at;
-  const double* dd = xd - n;  // the mirror: the row below counts twice
+  const double* dd = xd - n;
   const double* dw = xw - n;
+  const double cs = L.cs[r];
   const double sD = kFine ? L.srcD[r] : 0.0;
   const double* fd = kFine ? nullptr : L.fD.data() + at;
   const double* fw = kFine ? nullptr : L.fW.data() + at;
@@ -236,22 +285,22 @@ void LevelSolver::StripFaceRow(Level& L) {
       yw = xw[c];
       continue;
     }
-    double rd = (kFine ? sD : fd[c]) + 2 * dd[c];
-    double rw = (kFine ? 0.0 : fw[c]) + 2 * dw[c];
+    double rd = (kFine ? sD : fd[c]) + cs * dd[c];
+    double rw = (kFine ? 0.0 : fw[c]) + cs * dw[c];
     if (k == n - 1) {  // its other neighbour is the fixed node the order starts from
       rd += kx * xd[c0];
       rw += kx * xw[c0];
     }
-    yd = (rd + L.tLow[k] * yd) * L.tMinv[k];
-    yw = (rw + L.tLow[k] * yw) * L.tMinv[k];
+    yd = (rd + F.tLow[k] * yd) * F.tMinv[k];
+    yw = (rw + F.tLow[k] * yw) * F.tMinv[k];
     xd[c] = yd;
     xw[c] = yw;
   }
   for (int k = n - 2; k >= 1; --k) {
     const int c = col[k];
     if (fixed[c]) continue;
-    xd[c] += L.tUp[k] * xd[col[k + 1]];
-    xw[c] += L.tUp[k] * xw[col[k + 1]];
+    xd[c] += F.tUp[k] * xd[col[k + 1]];
+    xw[c] += F.tUp[k] * xw[col[k + 1]];
   }
 }
 
@@ -271,17 +320,15 @@ void LevelSolver::ResidualRow(const Level& L, int r, double* rD, double* rW, dou
   const double* dw = xw - n;
   const double* ud = top ? dd : xd + n;
   const double* uw = top ? dw : xw + n;
+  const double cs = L.cs[r], cn = L.cn[r];
   const double sD = kFine ? L.srcD[r] : 0.0;
   const double* fd = kFine ? nullptr : L.fD.data() + at;
   const double* fw = kFine ? nullptr : L.fW.data() + at;
   const double kx = L.kx;
-  const double diag = L.diag;
-  double md = 0, mw = 0;
+  const double diag = L.sets[L.set[r]].diag;
   auto node = [&](int i, int west, int east) {
-    const double vd = (kFine ? sD : fd[i]) + dd[i] + ud[i] + kx * (xd[west] + xd[east]) - diag * xd[i];
-    const double vw = (kFine ? 0.0 : fw[i]) + dw[i] + uw[i] + kx * (xw[west] + xw[east]) - diag * xw[i];
-    rD[i] = vd;
-    rW[i] = vw;
+    rD[i] = (kFine ? sD : fd[i]) + cs * dd[i] + cn * ud[i] + kx * (xd[west] + xd[east]) - diag * xd[i];
+    rW[i] = (kFine ? 0.0 : fw[i]) + cs * dw[i] + cn * uw[i] + kx * (xw[west] + xw[east]) - diag * xw[i];
   };
   node(0, n - 1, 1);
   for (int i = 1; i < n - 1; ++i) node(i, i - 1, i + 1);
@@ -294,6 +341,7 @@ void LevelSolver::ResidualRow(const Level& L, int r, double* rD, double* rW, dou
         rW[i] = 0;
       }
   }
+  double md = 0, mw = 0;
   bool finite = true;
   for (int i = 0; i < n; ++i) {
     md = std::max(md, std::fabs(rD[i]));
@@ -309,6 +357,12 @@ void LevelSolver::ResidualRow(const Level& L, int r, double* rD, double* rW, dou
 void LevelSolver::Smooth(int k, int sweeps) {
   Level& L = levels_[k];
   const bool par = Parallel(L);
+  auto periodic = [&](int r1, int r2) {
+    if (k == 0)
+      PeriodicRows<true>(L, r1, r2);
+    else
+      PeriodicRows<false>(L, r1, r2);
+  };
   for (int s = 0; s < sweeps; ++s) {
     for (int colour = 0; colour < 2; ++colour) {
       // Even rows (the coarse rows) first, odd rows last: the odd rows then carry no residual into
@@ -316,7 +370,7 @@ void LevelSolver::Smooth(int k, int sweeps) {
       const int first = colour == 0 ? 2 : 1;
       const int count = first <= L.ny - 1 ? (L.ny - 1 - first) / 2 + 1 : 0;
       pool_.For(count, par, [&](int, int b, int e) {
-        int pending = -1;  // a periodic row waiting for its partner
+        int pending = -1;  // an ordinary row waiting for its partner
         for (int idx = b; idx < e; ++idx) {
           const int r = first + 2 * idx;
           if (L.held[r]) continue;
@@ -325,24 +379,16 @@ void LevelSolver::Smooth(int k, int sweeps) {
               StripFaceRow<true>(L);
             else
               StripFaceRow<false>(L);
-            continue;
-          }
-          if (pending < 0) {
+          } else if (L.set[r] != 0) {
+            periodic(r, -1);
+          } else if (pending < 0) {
             pending = r;
-            continue;
+          } else {
+            periodic(pending, r);
+            pending = -1;
           }
-          if (k == 0)
-            PeriodicRows<true>(L, pending, r);
-          else
-            PeriodicRows<false>(L, pending, r);
-          pending = -1;
         }
-        if (pending >= 0) {
-          if (k == 0)
-            PeriodicRows<true>(L, pending, -1);
-          else
-            PeriodicRows<false>(L, pending, -1);
-        }
+        if (pending >= 0) periodic(pending, -1);
       });
     }
   }
@@ -442,11 +488,19 @@ void LevelSolver::ProlongAdd(int k) {
           xd[i] += cd[i];
           xw[i] += cw[i];
         }
-      } else {
-        for (int i = 0; i < n; ++i) {
-          xd[i] += 0.5 * (cd[i] + cd[i + n]);
-          xw[i] += 0.5 * (cw[i] + cw[i + n]);
-        }
+        continue;
+      }
+      // Linear in y between the coarse rows, or between a coarse row and the edge of an undepleted
+      // band (where the correction is 0), at their true positions in rows of level 0.
+      const int at = r * F.stride;
+      const double lowPos = C.held[R] ? heldBelow_[at] : 2.0 * R * F.stride;
+      const double highPos = C.held[R + 1] ? heldAbove_[at] : 2.0 * (R + 1) * F.stride;
+      const double w = (at - lowPos) / (highPos - lowPos);
+      const double wl = C.held[R] ? 0.0 : 1 - w;
+      const double wh = C.held[R + 1] ? 0.0 : w;
+      for (int i = 0; i < n; ++i) {
+        xd[i] += wl * cd[i] + wh * cd[i + n];
+        xw[i] += wl * cw[i] + wh * cw[i + n];
       }
     }
   });
@@ -565,7 +619,7 @@ SolveStatus LevelSolver::Relax(Potentials& g, const Settings& s, LevelReport& re
   L0.D = D;
   L0.W = W;
   L0.srcD.assign(ny, 0.0);
-  if (s.CallGetDetType() != kDiamond) {
+  if (s.CallGetDetType() != kDiamond && !g.dopyx.empty()) {
     const double hyM = hy * 1e-6;
     for (int r = 0; r < ny; ++r) L0.srcD[r] = hyM * hyM * g.Getdopyx(r, 0) * solver::kQ / solver::kEps;
   }

@@ -14,6 +14,9 @@
 // system, solved exactly. x-line relaxation with y-semicoarsening is robust for any ratio of the
 // steps (U. Trottenberg, C. W. Oosterlee, A. Schueller, Multigrid, Academic Press, 2001, sec. 5.1),
 // and since x is never coarsened, the periodic seam and the strip edges are the same on every grid.
+// An undepleted band's edge need not fall on a row of a coarser grid; the row next to it then uses
+// the true distance to the edge (the Shortley-Weller stencil), and the corrections are interpolated
+// to the true edge, so that every grid describes the same problem.
 //
 // Convergence: the residual at a free node, (rhs - A V) / (2 + 2 kx), is in volts (dimensionless for
 // the weighting potential). A level ends when, for both potentials, its maximum over the free nodes
@@ -45,22 +48,31 @@ class LevelSolver {
   void Reserve(int nx, int ny);
 
  private:
+  // Factors of the x-systems of the rows that share one diagonal 2 kx + dy.
+  struct Factors {
+    double diag = 0;
+    // Periodic rows (Sherman-Morrison on a modified tridiagonal matrix).
+    // Forward: y_i = d_i minv_i + low_i y_(i-1); back: x_i = y_i + up_i x_(i+1).
+    std::vector<double> minv, low, up, z;
+    double smScale = 0;
+    double smLast = 0;
+    // The strip face, in an order that starts at a fixed node: a plain tridiagonal system.
+    std::vector<double> tMinv, tLow, tUp;
+  };
   struct Level {
     int nx = 0;
     int ny = 0;
-    double kx = 0;    // (hy / hx)^2
-    double diag = 0;  // 2 + 2 kx
-    // Factors of the periodic rows (Sherman-Morrison on a modified tridiagonal matrix).
-    // Forward: y_i = d_i minv_i + low_i y_(i-1); back: x_i = y_i + up_i x_(i+1).
-    std::vector<double> minv, low, up, z;
-    double smScale = 0;  // 1 / (1 + z_0 + (kx / diag) z_{n-1})
-    double smLast = 0;   // kx / diag
-    // The strip face in an order that starts at a fixed node: plain tridiagonal factors.
-    bool topCyclic = true;
+    int stride = 1;  // level-0 rows per row of this grid
+    double kx = 0;   // (hy / hx)^2
+    // Per row: the coefficients of the rows below and above on the right-hand side (0 where the
+    // neighbour is an undepleted band's edge), and the factors of its x-system.
+    std::vector<double> cs, cn;
+    std::vector<int> set;
+    std::vector<Factors> sets;  // sets[0]: the ordinary rows, dy = 2
+    bool topCyclic = true;      // the strip face has no fixed node
     std::vector<int> topCol;
     std::vector<std::uint8_t> topFixed;  // by column
-    std::vector<double> tMinv, tLow, tUp;
-    std::vector<std::uint8_t> held;  // by row: every node fixed (row 0 and undepleted rows)
+    std::vector<std::uint8_t> held;      // by row: every node fixed (row 0 and undepleted rows)
     // Unknowns and right-hand sides. Level 0 solves for the grid's potentials with the per-row source;
     // coarser levels for the corrections with the restricted residuals.
     double* D = nullptr;
@@ -71,7 +83,7 @@ class LevelSolver {
 
   void Build(int nx, int ny, double kx0, const std::vector<std::uint8_t>& topFixed,
              const std::vector<std::uint8_t>& heldRows);
-  void Factor(Level& L);
+  void Factor(const Level& L, double dy, bool stripFace, Factors& f) const;
   template <bool kFine>
   void PeriodicRows(Level& L, int r1, int r2);  // r2 < 0: r1 alone
   template <bool kFine>
@@ -89,9 +101,10 @@ class LevelSolver {
 
   solver::ThreadPool pool_;
   std::vector<Level> levels_;
-  int depth_ = 0;                 // levels in use
-  std::vector<double> scratch_;   // per participant: six rows of residuals
+  int depth_ = 0;  // levels in use
+  // Level-0 rows: the nearest held row at or below, and at or above (ny0 where there is none).
+  std::vector<int> heldBelow_, heldAbove_;
+  std::vector<double> scratch_;  // per participant: six rows of residuals
   std::size_t scratchStride_ = 0;
   std::vector<double> partMax_;  // per participant: the largest residual of each potential
-  int sweepsAtTop_ = 0;
 };

@@ -136,7 +136,10 @@ class Potentials {
 
   // --- Solver -------------------------------------------------------------------------------------
   // The whole solve, coarse to fine, then the gain layer and the rescale to the bias entry. Shows
-  // the per-level status text through settings.Show(). Ends at the finest level.
+  // the per-level status text through settings.Show(). Ends at the finest level. kStopped: the stop
+  // flag cut the relaxation short (the gain layer and the rescale still ran); kFailed: a level did
+  // not converge or the rescale was undefined, a red status text naming the cause has been shown,
+  // and the potentials must not be used.
   SolveStatus Multigrid(Settings& settings, bool readoutTop);
   // One coarsening step: sizes n / 2 + 1, potentials injected from the even nodes.
   void Restriktor();

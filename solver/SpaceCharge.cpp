@@ -69,6 +69,9 @@ void Potentials::SetDopingProfile(const Settings& s, int quiet) {
     }
   }
 
+  // A scratch grid has no space-charge array of its own yet.
+  const std::size_t need = static_cast<std::size_t>(finestXmax) * static_cast<std::size_t>(finestYmax);
+  if (dopyx.size() < need) dopyx.resize(need, 0.0);
   const bool dj = s.GetDJOn();
   const double bulk = (rhoOverEps + g) * kEps / kQ;
   for (int j = 0; j < ymax; ++j) {

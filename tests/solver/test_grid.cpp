@@ -1,0 +1,248 @@
+// The sensor grid: sizing, electrodes, level changes, and the set-up's refusals.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "SolverTestSupport.h"
+#include "solver/PotentialDriver.h"
+#include "solver/Potentials.h"
+
+namespace {
+
+TEST(GridSizing, DefaultSensorPrintsItsLevelsAndSizes) {
+  ConsoleCapture console;
+  Potentials g;
+  ASSERT_EQ(g.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11), 0);
+  EXPECT_TRUE(console.Has("Number of multigrid for potential calculation = 9")) << console.Text();
+  EXPECT_TRUE(console.Has("Bin size y = 0.0976086 micron ")) << console.Text();
+  EXPECT_TRUE(console.Has("Number of bin: X = 1025, Y =  2049")) << console.Text();
+  EXPECT_EQ(g.Getlevels(), 9);
+  EXPECT_NEAR(g.GetBinSizex(), 903.0 / 1025, 1e-12);
+  EXPECT_NEAR(g.GetBinSizey(), 200.0 / 2049, 1e-12);
+  EXPECT_EQ(g.Getpitch(), 341);
+  EXPECT_EQ(g.Getwidth(), 228);
+  EXPECT_EQ(g.Getmipcharge(), 200 * 75);
+}
+
+struct SizingCase {
+  int thickness, strips;
+  double pitch, width, stepX, stepY;
+  int xmax, ymax, levels;
+};
+
+TEST(GridSizing, SizesOfKnownSensors) {
+  const SizingCase cases[] = {
+      {200, 3, 300, 200, 1.05, 0.11, 1025, 2049, 9},    // defaults
+      {200, 3, 300, 200, 0.93, 0.10, 1025, 2049, 9},    // the run after the step entries are rewritten
+      {200, 3, 300, 200, 1.05, 0.021, 2049, 10241, 10}, // with a gain-implant species
+      {300, 3, 300, 200, 1.05, 0.11, 1025, 3073, 9},
+      {50, 3, 1300, 1200, 1.05, 0.11, 4097, 1025, 9},
+      {20, 1, 50, 20, 1.05, 0.51, 65, 65, 5},
+  };
+  for (const auto& c : cases) {
+    const GridSizing g = SizeGrid(c.thickness, c.strips, c.pitch, c.width, c.stepX, c.stepY);
+    SCOPED_TRACE(testing::Message() << c.thickness << " um, steps " << c.stepX << " x " << c.stepY);
+    EXPECT_EQ(g.refusal, "");
+    EXPECT_EQ(g.xmax, c.xmax);
+    EXPECT_EQ(g.ymax, c.ymax);
+    EXPECT_EQ(g.levels, c.levels);
+  }
+}
+
+// Each size is the smallest not below the odd raw size whose chain n -> n / 2 + 1 stays odd down to
+// the coarsest level, i.e. with (size - 1) divisible by 2^(levels + 1).
+TEST(GridSizing, EverySizeOfTheLevelChainIsOdd) {
+  for (int thickness = 3; thickness <= 400; thickness += 7) {
+    for (double stepY : {0.021, 0.11, 0.5}) {
+      const GridSizing g = SizeGrid(thickness, 3, 101, 51, 1.05, stepY);
+      if (!g.refusal.empty()) continue;
+      int raw = static_cast<int>(thickness / stepY);
+      if (raw % 2 == 0) --raw;
+      const int unit = 1 << (g.levels + 1);
+      int expect = raw;
+      while ((expect - 1) % unit != 0) ++expect;
+      ASSERT_EQ(g.ymax, expect) << thickness << " um at " << stepY;
+      for (int n = g.ymax, k = 0; k <= g.levels; ++k, n = n / 2 + 1) ASSERT_EQ(n % 2, 1);
+    }
+  }
+}
+
+TEST(GridSizing, PitchWidthAndStripCountAreMadeOdd) {
+  struct {
+    double in, out;
+  } parity[] = {{300, 301}, {300.5, 301.5}, {301, 301}, {200, 201}};
+  for (const auto& p : parity) {
+    const GridSizing g = SizeGrid(200, 3, p.in, 1, 1.05, 0.11);
+    EXPECT_EQ(g.pitch, p.out) << p.in;
+    EXPECT_EQ(SizeGrid(200, 3, 1001, p.in, 1.05, 0.11).width, p.out) << p.in;
+  }
+  EXPECT_EQ(SizeGrid(200, 4, 301, 201, 1.05, 0.11).nstrips, 5);
+  EXPECT_EQ(SizeGrid(200, 3, 301, 201, 1.05, 0.11).nstrips, 3);
+}
+
+TEST(GridSizing, MinusOneStripsGiveTheEmptyGrid) {
+  const Potentials g(300, -1, 200, 30);
+  EXPECT_TRUE(g.IsEmpty());
+  EXPECT_EQ(g.GetXMAX(), 0);
+  EXPECT_EQ(g.GetYMAX(), 0);
+  EXPECT_EQ(g.GetBinSizex(), 0);
+  EXPECT_EQ(g.GetBinSizey(), 0);
+  EXPECT_EQ(g.Getlevels(), 0);
+  EXPECT_EQ(g.Getmipcharge(), 0);
+}
+
+// The electrodes of a freshly sized grid, for each read-out side and strip type.
+TEST(BoundaryConditions, ElectrodesByReadoutSideAndStripType) {
+  struct Case {
+    bool readoutTop;
+    unsigned char strip;
+    double back, readStripW, backW, readStripD, otherStripW;
+  } cases[] = {
+      {true, kNType, 0, 1, 0, 50, 0},
+      {false, kNType, 0, 0, 1, 50, 0},
+      {true, kPType, 50, 1, 0, 0, 0},
+      {false, kPType, 50, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Potentials g;
+    ASSERT_EQ(g.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11), 0);
+    g.SetV(50, 10);
+    g.SetDoping(c.strip, c.strip == kNType ? kPType : kNType);
+    g.SetBoundaryConditions(c.readoutTop);
+    const int top = g.GetYMAX() - 1;
+    SCOPED_TRACE(testing::Message() << "top read-out " << c.readoutTop << ", strip type " << int(c.strip));
+    for (int i : {0, 500, 1024}) {
+      EXPECT_EQ(g.Getdpot(0, i), c.back);
+      EXPECT_EQ(g.Getwpot(0, i), c.backW);
+      EXPECT_EQ(g.Getfix(0, i), kElectrodeNode);
+    }
+    // Strips at columns 57-284, 398-625 (read out) and 739-966.
+    for (int i : {398, 511, 625}) {
+      EXPECT_EQ(g.Getfix(top, i), kReadoutStripNode);
+      EXPECT_EQ(g.Getwpot(top, i), c.readStripW);
+      EXPECT_EQ(g.Getdpot(top, i), c.readStripD);
+    }
+    for (int i : {57, 284, 739, 966}) {
+      EXPECT_EQ(g.Getfix(top, i), kElectrodeNode);
+      EXPECT_EQ(g.Getwpot(top, i), c.otherStripW);
+      EXPECT_EQ(g.Getdpot(top, i), c.readStripD);
+    }
+    for (int i : {56, 285, 397, 626, 738, 967})
+      EXPECT_EQ(g.Getfix(top, i), kFreeNode) << i;
+    EXPECT_EQ(g.Getfix(top - 1, 511), kFreeNode);
+  }
+}
+
+TEST(BoundaryConditions, WithOneStripItIsTheReadoutStrip) {
+  Potentials g;
+  ASSERT_EQ(g.SetPitchWidthXY(100, 1, 51, 21, 1.05, 0.11), 0);
+  g.SetV(10, 1);
+  g.SetDoping(kNType, kPType);
+  g.SetBoundaryConditions(true);
+  const int top = g.GetYMAX() - 1;
+  int readout = 0, other = 0;
+  for (int i = 0; i < g.GetXMAX(); ++i) {
+    readout += g.Getfix(top, i) == kReadoutStripNode;
+    other += g.Getfix(top, i) == kElectrodeNode;
+  }
+  EXPECT_EQ(readout, static_cast<int>(g.Getwidth()));
+  EXPECT_EQ(other, 0);
+}
+
+// Every refusal names its cause and leaves the grid as it was.
+TEST(SetupRefusal, EachCauseLeavesTheGridAsItWas) {
+  struct Case {
+    const char* what;
+    int thickness, strips;
+    double pitch, width, bias, stepY;
+    const char* cause;
+  } cases[] = {
+      {"thickness 0", 0, 3, 300, 200, 200, 0.1, "thickness"},
+      {"thickness below the step", 1, 3, 300, 200, 200, 2, "thickness"},
+      {"thickness of two steps", 2, 3, 300, 200, 200, 1, "thickness"},
+      {"width greater than the pitch", 200, 3, 101, 151, 200, 0.1, "greater than the pitch"},
+      {"width under three columns", 200, 3, 301, 1, 200, 0.1, "width"},
+      {"pitch under three columns", 200, 1, 3, 1, 200, 0.1, "columns"},
+      {"bias 0", 200, 3, 300, 200, 0, 0.1, "bias"},
+      {"a grid beyond the memory", 4000, 101, 3001, 201, 200, 0.1, "memory"},
+  };
+  Settings s = PlainSensor(200, 200, 10);
+  s.SetStepx(1);
+  Potentials g;
+  ASSERT_EQ(g.SetPitchWidthXY(20, 1, 51, 21, 1.05, 0.51), 0);
+  g.SetV(20, 1);
+  g.SetDoping(kNType, kPType);
+  g.SetBoundaryConditions(true);
+  const int xmax = g.GetXMAX(), ymax = g.GetYMAX();
+  const double binx = g.GetBinSizex(), biny = g.GetBinSizey();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.SetStepy(c.stepY);
+    const std::string cause = SetupRefusal(s, c.thickness, c.strips, c.pitch, c.width, c.bias);
+    EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+    ConsoleCapture console;
+    if (c.bias != 0) {
+      EXPECT_EQ(g.SetPitchWidthXY(c.thickness, c.strips, c.pitch, c.width, s.GetStepx(), s.GetStepy()), 1);
+    }
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(g.GetXMAX(), xmax);
+    EXPECT_EQ(g.GetYMAX(), ymax);
+    EXPECT_EQ(g.GetBinSizex(), binx);
+    EXPECT_EQ(g.GetBinSizey(), biny);
+    EXPECT_EQ(g.Getdpot(g.GetYMAX() - 1, g.GetXMAX() / 2), 20);
+  }
+  s.SetStepy(0.1);
+  EXPECT_EQ(SetupRefusal(s, 200, 3, 301, 301, 200), "") << "a width equal to the pitch is accepted";
+}
+
+TEST(SetupRefusal, TheSolveOfARefusedGridShowsTheCauseOnRedAndChangesNothing) {
+  auto display = std::make_shared<RecordingDisplay>();
+  Settings s = PlainSensor(200, 200, 10);
+  s.SetDisplay(display);
+  s.SetStepx(1);
+  s.SetStepy(0.1);
+  Potentials g;
+  ASSERT_EQ(g.SetPitchWidthXY(20, 1, 51, 21, 1.05, 0.51), 0);
+  ConsoleCapture console;
+  EXPECT_EQ(SolvePotentials(s, g, 200, 3, 101, 151), SolveStatus::kFailed);
+  ASSERT_EQ(display->statuses.size(), 1u);
+  EXPECT_NE(display->statuses[0].first.find("width is greater than the pitch"), std::string::npos);
+  EXPECT_EQ(display->statuses[0].second, statuscolor::kRed);
+  EXPECT_EQ(g.GetXMAX(), 65);
+  EXPECT_EQ(g.GetYMAX(), 65);
+}
+
+TEST(LevelChanges, RestrictionInjectsAndRefinementRestoresTheElectrodes) {
+  Potentials g;
+  ASSERT_EQ(g.SetPitchWidthXY(20, 1, 51, 21, 1.05, 0.51), 0);  // 65 x 65, 5 levels
+  g.SetV(20, 1);
+  g.SetDoping(kNType, kPType);
+  g.SetBoundaryConditions(true);
+  for (int j = 1; j < g.GetYMAX() - 1; ++j)
+    for (int i = 0; i < g.GetXMAX(); ++i) g.SetdPotential(j, i, 0.5 * j);
+  g.Restriktor();
+  EXPECT_EQ(g.Getref(), 1);
+  EXPECT_EQ(g.GetXMAX(), 33);
+  EXPECT_EQ(g.GetYMAX(), 33);
+  EXPECT_EQ(g.Getdpot(5, 7), 0.5 * 10);
+  g.Prolongation(true);
+  EXPECT_EQ(g.Getref(), 0);
+  EXPECT_EQ(g.GetXMAX(), 65);
+  EXPECT_EQ(g.GetYMAX(), 65);
+  const int top = g.GetYMAX() - 1;
+  for (int i = 0; i < g.GetXMAX(); ++i) {
+    EXPECT_EQ(g.Getdpot(0, i), 0);
+    EXPECT_EQ(g.Getwpot(0, i), 0);
+    if (g.Getfix(top, i) == kReadoutStripNode) {
+      EXPECT_EQ(g.Getdpot(top, i), 20) << i;
+      EXPECT_EQ(g.Getwpot(top, i), 1) << i;
+    }
+  }
+  // A potential linear in y and constant in x is interpolated exactly below the strip face.
+  for (int j = 1; j < top - 2; ++j)
+    for (int i : {20, 21}) EXPECT_DOUBLE_EQ(g.Getdpot(j, i), 0.5 * j) << j << ", " << i;
+}
+
+}  // namespace
