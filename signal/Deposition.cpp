@@ -15,8 +15,6 @@
 #include "signal/RunContext.h"
 #include "solver/Potentials.h"
 
-// Meroli, Passeri and Servoli, JINST 6 (2011) P06013: most probable loss 0.027 ln(t/um) + 0.126 keV/um.
-double ThinSiliconMostProbableLoss(double t) { return 0.027 * std::log(t) + 0.126; }
 // Meroli, Passeri and Servoli, JINST 6 (2011) P06013: FWHM 0.31 (t/um)^-0.19 keV/um.
 double ThinSiliconLossWidth(double t) { return 0.31 * std::pow(t, -0.19); }
 

@@ -33,8 +33,6 @@ int CreateChargesLaserSide(Potentials& grid, std::span<Carriers> carriers, int y
                            RunContext& run);
 int CreateChargesMipSide(Potentials& grid, std::span<Carriers> carriers, int yd, Settings& settings, RunContext& run);
 
-// Most probable energy loss [keV/um] of a minimum-ionising particle along a path of t um of silicon.
-double ThinSiliconMostProbableLoss(double t);
 // Full width at half maximum [keV/um] of that loss.
 double ThinSiliconLossWidth(double t);
 

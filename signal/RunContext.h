@@ -55,7 +55,5 @@ struct RunContext {
   // (capacitance, noise and time constants); returns the CSA input time constant [s]. Without it
   // the transport uses CsaInputTimeConstant.
   std::function<double(const Settings&)> frontEndSetup;
-  // Threads for the per-run tables; 0 means one per available CPU.
-  int threads = 0;
   std::unique_ptr<TransportTables> tables;
 };

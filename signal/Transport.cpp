@@ -221,8 +221,9 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
   r.lorentzElectrons = thetaE;
   r.lorentzHoles = thetaH;
   TransportTables& tables = *run.tables;
-  tables.EnsureDrift(0, DriftKey{&grid, &drift, YM, XM, mue0, vse, be, thetaE}, grid, drift, run.threads);
-  tables.EnsureDrift(1, DriftKey{&grid, &drift, YM, XM, muh0, vsh, bh, thetaH}, grid, drift, run.threads);
+  tables.EnsureDrift(0, DriftKey{&grid, &drift, YM, XM, mue0, vse, be, thetaE}, grid, drift);
+  tables.EnsureDrift(1, DriftKey{&grid, &drift, YM, XM, muh0, vsh, bh, thetaH}, grid, drift);
+  tables.EnsureWeighting(grid, weighting);
   vq::Line() << "Lorentz angle for electrons: " << thetaE * 360 / 6.28 << " and for Holes: " << thetaH * 360 / 6.28
              << " degrees";
 
@@ -310,8 +311,6 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
     if (!std::isfinite(sigmaFactor)) sigmaFactor = 0;
     const int cloudReach = static_cast<int>(std::floor(50 / binx + 1e-9));
     if (cloud) tables.EnsureCloud(XM * YM);
-    const std::vector<TransportTables::Node>* node[2] = {&tables.Drift(0), &tables.Drift(1)};
-    const FieldGrid& wf = weighting;
 
     WorkingSet work, born;
     work.Clear();
@@ -345,12 +344,8 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
       }
       motion.StartStep();
       gainModel = s.GetGainKind();
-      const std::vector<double>* gainTable[2] = {nullptr, nullptr};
-      if (gainOn) {
-        tables.EnsureGain(GainKey{&grid, &drift, YM, XM, gainModel, GainParamsFrom(s)}, grid, drift, run.threads);
-        gainTable[0] = &tables.Gain(0);
-        gainTable[1] = &tables.Gain(1);
-      }
+      // The gain models read the temperature entry as it is now: a change takes effect at the next step.
+      if (gainOn) tables.EnsureGain(GainKey{&grid, &drift, YM, XM, gainModel, GainParamsFrom(s)}, grid, drift);
       if (n == 0 && batch && plots.enhist) {
         const bool alongX = type == kLaserEdge || s.GetParticleSource() == kSourceEdgeMipLandau;
         plots.enhist->Fill(static_cast<double>(nC / 2) * P / (alongX ? W : T));
@@ -366,14 +361,14 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
         const int t = work.type[i];
         const int ix = std::min(static_cast<int>(x / binx), XM - 1);
         const int iy = std::min(static_cast<int>(y / biny), YM - 1);
-        const std::size_t cell = static_cast<std::size_t>(iy) * static_cast<std::size_t>(XM) + static_cast<std::size_t>(ix);
 
         double Ec = 0;
         if (cloudTerm) {
           const double u = rng.Uniform(-1, 1);
+          const std::size_t cell = static_cast<std::size_t>(iy) * static_cast<std::size_t>(XM) + static_cast<std::size_t>(ix);
           Ec = static_cast<double>(tables.field[cell]) * std::cos(kTwoPi * u);
         }
-        const TransportTables::Node& nd = (*node[t])[cell];
+        const TransportTables::Node& nd = tables.Drift(t, iy, ix);
         const double Ex = nd.ex + Ec, Ey = nd.ey;
         const double mu = nd.mu;
         const double Vx = t == 0 ? -mu * Ex : mu * Ex;
@@ -393,14 +388,15 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
         }
 
         // Ramo's theorem: i = q v . E_w, with the weighting field of the cell the step started in.
-        const Field& ew = wf(iy, ix);
-        const double w = ew.GetFieldx() * Vx + ew.GetFieldy() * Vy;
+        const TransportTables::Weight& ew = tables.Weighting(iy, ix);
+        const double w = ew.x * Vx + ew.y * Vy;
         const double di = t == 0 ? P * kQ * w : -P * kQ * w;
         if (work.gain[i]) (t == 0 ? ieg : ihg) += di;
         else (t == 0 ? ie : ih) += di;
 
         double yn = y + Vy * stepUm;
-        const double xn = WrapX(x + Vx * stepUm, W);
+        double xn = x + Vx * stepUm;
+        if (!(xn >= 0 && xn < W)) xn = WrapX(xn, W);
         bool stopped = false;
         if (!(yn > 0.3 && yn < T03) || Ex * Ex + Ey * Ey < 1e4) {
           stopped = true;
@@ -423,10 +419,9 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
 
         if (gainOn) {
           const int iyn = std::min(static_cast<int>(yn / biny), YM - 1);
-          const std::vector<double>& gt = *gainTable[t];
           double g = 1;
           const int k0 = std::min(iy, iyn), k1 = std::max(iy, iyn);
-          for (int k = k0; k < k1; ++k) g *= gt[static_cast<std::size_t>(k) * static_cast<std::size_t>(XM) + static_cast<std::size_t>(ix)];
+          for (int k = k0; k < k1; ++k) g *= tables.Gain(t, k, ix);
           if (g > 1.001) {
             const double m = g - 1;
             if (m > 20) {

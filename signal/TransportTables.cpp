@@ -1,91 +1,70 @@
 #include "signal/TransportTables.h"
 
-#include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "kit/Random.h"
 #include "signal/Mobility.h"
 #include "signal/RunContext.h"
-#include "solver/Field.h"
 #include "solver/Potentials.h"
 
 RunContext::RunContext(kit::Random& r, int precision)
     : random(r), runPrecision(precision), tables(std::make_unique<TransportTables>()) {}
 RunContext::~RunContext() = default;
 
-namespace {
-
-// Runs f(begin, end) over contiguous blocks of rows, on up to `threads` threads. Each node's value
-// depends on that node alone, so the tables do not depend on the number of threads.
-template <class F>
-void ForRows(int rows, int threads, F&& f) {
-  int n = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  n = std::clamp(n, 1, std::max(1, rows / 16));
-  if (n == 1) {
-    f(0, rows);
-    return;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(n - 1));
-  for (int t = 1; t < n; ++t) {
-    pool.emplace_back([&, t] { f(static_cast<int>(static_cast<long long>(rows) * t / n),
-                                 static_cast<int>(static_cast<long long>(rows) * (t + 1) / n)); });
-  }
-  f(0, rows / n);
-  for (std::thread& t : pool) t.join();
-}
-
-}  // namespace
-
-void TransportTables::EnsureDrift(int type, const DriftKey& key, const Potentials& grid, const FieldGrid& drift,
-                                  int threads) {
-  if (driftKey_[type] == key && !drift_[type].empty()) return;
-  const int rows = key.rows, cols = key.columns;
-  std::vector<Node>& table = drift_[type];
-  table.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), Node{});
+void TransportTables::EnsureDrift(int type, const DriftKey& key, const Potentials& grid, const FieldGrid& drift) {
+  DriftTable& t = drift_[type];
+  if (t.key == key && t.field) return;
+  t.key = key;
+  t.rows = key.rows;
   // Without a magnetic field the rotation is the identity, so the drift field is used as it is.
-  FieldGrid rotated;
-  const FieldGrid* field = &drift;
   if (key.theta != 0) {
-    RotateField(grid, rotated, drift, key.theta);
-    field = &rotated;
+    RotateField(grid, t.rotated, drift, key.theta);
+    t.field = &t.rotated;
+  } else {
+    t.rotated = FieldGrid();
+    t.field = &drift;
   }
-  ForRows(rows, threads, [&](int b, int e) {
-    for (int j = b; j < e; ++j) {
-      const Field* src = field->Row(j);
-      Node* dst = table.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(cols);
-      for (int i = 0; i < cols; ++i) {
-        dst[i].ex = src[i].GetFieldx();
-        dst[i].ey = src[i].GetFieldy();
-        // The mobility follows the field along y alone.
-        dst[i].mu = CaugheyThomasMobility(key.mu0, key.vsat, key.beta, std::fabs(dst[i].ey));
-      }
-    }
-  });
-  driftKey_[type] = key;
+  t.table.Reset(static_cast<std::size_t>(key.rows) * static_cast<std::size_t>(key.columns));
 }
 
-void TransportTables::EnsureGain(const GainKey& key, const Potentials& grid, const FieldGrid& drift, int threads) {
+const TransportTables::Node& TransportTables::MakeDrift(int type, int row, int column, std::size_t i) {
+  DriftTable& t = drift_[type];
+  const Field& f = (*t.field)(row, column);
+  // The mobility follows the field along y alone.
+  const Node n{CaugheyThomasMobility(t.key.mu0, t.key.vsat, t.key.beta, std::fabs(f.GetFieldy())), f.GetFieldx(),
+               f.GetFieldy()};
+  return t.table.Put(i, n);
+}
+
+void TransportTables::EnsureWeighting(const Potentials& grid, const FieldGrid& weighting) {
+  const int rows = grid.GetYMAX(), cols = grid.GetXMAX();
+  if (weightingField_ == &weighting && weightingRows_ == rows && weightingColumns_ == cols) return;
+  weightingField_ = &weighting;
+  weightingRows_ = rows;
+  weightingColumns_ = cols;
+  weighting_.Reset(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+}
+
+const TransportTables::Weight& TransportTables::MakeWeighting(int row, int column, std::size_t i) {
+  const Field& f = (*weightingField_)(row, column);
+  return weighting_.Put(i, Weight{f.GetFieldx(), f.GetFieldy()});
+}
+
+void TransportTables::EnsureGain(const GainKey& key, const Potentials& grid, const FieldGrid& drift) {
   if (gainValid_ && gainKey_ == key) return;
-  const int rows = key.rows, cols = key.columns;
-  const double step = grid.GetBinSizey() * 1e-6;  // m
-  for (std::vector<double>& g : gain_) g.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 1.0);
-  ForRows(rows, threads, [&](int b, int e) {
-    for (int k = b; k < e; ++k) {
-      const Field* row = drift.Row(k);
-      // Row 0 has no row below it: its own field stands for the crossing.
-      const Field* below = k > 0 ? drift.Row(k - 1) : row;
-      for (int i = 0; i < cols; ++i) {
-        const double mean = std::fabs((row[i].GetFieldy() + below[i].GetFieldy()) / 2);
-        const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(i);
-        gain_[0][at] = std::exp(GetGainvalue(key.params, mean, -1, key.model) * step);
-        gain_[1][at] = std::exp(GetGainvalue(key.params, mean, +1, key.model) * step);
-      }
-    }
-  });
   gainKey_ = key;
   gainValid_ = true;
+  gainField_ = &drift;
+  gainStep_ = grid.GetBinSizey() * 1e-6;
+  for (LazyTable<double>& g : gain_) g.Reset(static_cast<std::size_t>(key.rows) * static_cast<std::size_t>(key.columns));
+}
+
+double TransportTables::MakeGain(int type, int row, int column, std::size_t i) {
+  const FieldGrid& d = *gainField_;
+  // Row 0 has no row below it: its own field stands for the crossing.
+  const double mean = std::fabs((d(row, column).GetFieldy() + d(row > 0 ? row - 1 : 0, column).GetFieldy()) / 2);
+  const double alpha = GetGainvalue(gainKey_.params, mean, type == 0 ? -1 : +1, gainKey_.model);
+  return gain_[type].Put(i, std::exp(alpha * gainStep_));
 }
 
 void TransportTables::EnsureCloud(int cells) {

@@ -54,7 +54,7 @@ class ConsoleCapture {
 };
 
 // What a calculation showed.
-class RecordingDisplay final : public Display {
+class RecordingDisplay final : public vq::Display {
  public:
   void ShowStatus(const std::string& text, std::uint32_t rgb) override {
     status = text;

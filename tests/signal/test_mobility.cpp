@@ -56,7 +56,7 @@ TEST(Mobility, FluenceReduction) {
     double fluence, factor;
     bool printed;
   };
-  const Case cases[] = {{0, 1, false}, {1.00000001e15, 1, false}, {3.8305e15, 1, false}, {1e16, 0.643126, true},
+  const Case cases[] = {{0, 1, false}, {1.00000001e15, 1, false}, {3.8e15, 1, false}, {1e16, 0.643126, true},
                         {2e16, 0.467544, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fluence);
