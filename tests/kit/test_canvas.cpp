@@ -188,15 +188,18 @@ TEST_F(CanvasTest, AWorkerRedrawsWhileAReaderTakesSnapshots) {
     done = true;
   });
   std::size_t seen = 0;
-  while (!done) {
+  auto look = [&] {
     const CanvasSnapshot s = c->Snapshot();
     for (const PadSnapshot* p : FlattenPads(s.pad))
       for (const DrawItem& it : p->items) {
         ASSERT_TRUE(it.object);
         seen += it.object->Version() > 0;
       }
-  }
+  };
+  while (!done) look();
   worker.join();
+  // The worker may end before the reader's first look; the last look still sees its drawing.
+  look();
   EXPECT_GT(seen, 0u);
   EXPECT_EQ(chist->GetEntries(), 300);
 }
