@@ -7,23 +7,14 @@
 #include <sstream>
 
 #include "settings/Console.h"
+#include "support/ConsoleCapture.h"
 #include "settings/ParameterMap.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Captures the console for the lifetime of the object.
-class ConsoleCapture {
- public:
-  ConsoleCapture() { previous_ = vq::CaptureConsole(&out_); }
-  ~ConsoleCapture() { vq::CaptureConsole(previous_); }
-  std::string Text() const { return out_.str(); }
-
- private:
-  std::ostringstream out_;
-  std::ostringstream* previous_;
-};
+using vqtest::ConsoleCapture;
 
 class ParameterFileTest : public ::testing::Test {
  protected:

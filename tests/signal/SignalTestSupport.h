@@ -9,6 +9,7 @@
 
 #include "kit/Random.h"
 #include "settings/Console.h"
+#include "support/ConsoleCapture.h"
 #include "settings/Display.h"
 #include "settings/Settings.h"
 #include "signal/Carriers.h"
@@ -36,22 +37,7 @@ namespace signaltest {
 
 inline std::string DataFile() { return std::string(VQ_SOURCE_DIR) + "/data/Geant_Tesk.h5"; }
 
-// Console lines of a scope.
-class ConsoleCapture {
- public:
-  ConsoleCapture() {
-    vq::ResetConsolePrecision();
-    previous_ = vq::CaptureConsole(&text_);
-  }
-  ~ConsoleCapture() { vq::CaptureConsole(previous_); }
-  std::string Text() const { return text_.str(); }
-  bool Has(const std::string& line) const { return ("\n" + text_.str()).find("\n" + line + "\n") != std::string::npos; }
-  bool Contains(const std::string& part) const { return text_.str().find(part) != std::string::npos; }
-
- private:
-  std::ostringstream text_;
-  std::ostringstream* previous_ = nullptr;
-};
+using vqtest::ConsoleCapture;
 
 // What a calculation showed.
 class RecordingDisplay final : public vq::Display {
