@@ -165,8 +165,6 @@ void VQGUI::EnableCurrentsAndPotentials() {
 
 // --- Runs -----------------------------------------------------------------------------------------
 
-int VQGUI::ThreadstartPotential() { return 1; }
-
 // No potential calculation runs on a thread of its own.
 int VQGUI::ThreadstopPotential() { return 1; }
 
@@ -217,6 +215,9 @@ void VQGUI::SetLTLabel(const char* e, const char* h) { Show().ShowLifetimes(e, h
 void VQGUI::ApplyStatus(const std::string& text, std::uint32_t rgb) {
   statusLabel->setText(QString::fromStdString(text));
   look::SetBackground(statusLabel, rgb);
+  // A potential run keeps the GUI thread busy: painting now (which runs no events) shows each stage
+  // as it is reached.
+  if (statusLabel->isVisible()) statusLabel->repaint();
 }
 
 void VQGUI::ApplyCharges(const std::array<std::string, 9>& values) {

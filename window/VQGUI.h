@@ -54,10 +54,47 @@ class VQGUI : public QWidget, public Settings {
 
   // --- Runs -----------------------------------------------------------------------------------
   // Potential and current runs; a start refused or a stop with nothing to stop returns 1.
+  // A potential run ("Potentials") happens on the GUI thread inside the call: set-up, solve,
+  // fields, drawing and the y-step rule for sensors with gain. It always returns 0.
   virtual int ThreadstartPotential();
   virtual int ThreadstopPotential();
   virtual int ThreadstartCurrents();
   virtual int ThreadstopCurrents();
+
+  // --- Potential calculation (GUI thread) ---------------------------------------------------------
+  // The set-up ("Set", and the first stage of "Potentials" and "Load"): copies the sensor settings,
+  // checks the bias against the gain layer and the geometry, builds the grid with its electrodes
+  // and rebins the maps to it. Returns 1, with nothing changed, when it refuses (and while a current
+  // run is active).
+  int CallBoundaryConditions();
+  // One potential run after a set-up; `window` is the VQGUI. Returns nullptr.
+  static void* StartPotentialCalcTh(void* window);
+  // The solve of one run; its outcome is GetLastSolve().
+  void CallCalculatePotentials();
+  // New drift and weighting field grids from the grid's potentials; the old ones are released.
+  void CallCalculateFields();
+  SolveStatus GetLastSolve() const { return lastSolve_; }
+  // Whenever the grid changes: the cut entries and the particle x entry take the limits of a grid
+  // of width w (um), and the maps a current run fills take the grid's binning.
+  void SetCutLimits(double w);
+  void RebinRunMaps();
+  // True while the grid holds potentials of a completed solve (or of a load); a set-up clears it.
+  bool gridSolved = false;
+
+  // --- Potential and field plots (GUI thread; DrawStrips from any thread) -----------------------
+  void FillHist();
+  // color: -1 the maps of a fresh set-up; 1, 2 or 4 a full redraw with the profiles in that colour.
+  void DrawAllGraph(int color);
+  void SetStyle();
+  void DrawStrips();
+  void DrawCutGraph(int color);
+  void DrawDopDensGraph(int color);
+  void DrawFieldHist();
+  // The field and gain analysis along the drift cut: sets gainon and the gain region, prints the
+  // summary and draws the field, gain and weighting-field plots.
+  void DrawFieldsAbs(int color);
+  // Whether both field grids exist and fit the grid.
+  bool FieldsFitGrid() const;
 
   // While a current run is active the buttons that would rebuild what it reads ("Set",
   // "Potentials", "Load", "Currents" and the ten cut-row buttons) are disabled whatever their own
@@ -123,6 +160,9 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<kit::Hist1F> jhist, enhist, bbjhist, tvthhist, bbtvthhist, measEnhist;
   std::shared_ptr<kit::Hist2F> twtothist, bbtwtothist;
   std::shared_ptr<kit::Graph> driftCutGraph, weightCutGraph, dopingGraph;
+  // The other curves of the potential pages, each replaced by the next drawing.
+  std::shared_ptr<kit::Graph> fieldGraph, breakdownGraph, gainElectronsGraph, gainHolesGraph, weightAcrossGraph;
+  std::shared_ptr<kit::Graph> driftComponentGraph, weightComponentGraph;
 
   // --- Plot pages ----------------------------------------------------------------------------------
   QTabWidget* plotTab = nullptr;
@@ -270,7 +310,18 @@ class VQGUI : public QWidget, public Settings {
   void EnableCurrentsAndPotentials();
   void PrintGainDepth();
 
+  // The set-up and the potential run are refused while a current run is active.
+  bool RefusedDuringRun(const char* what);
+  // Both cut entries show x (um).
+  void SetBothCuts(double x);
+  // The x-component ('x') or y-component ('y') profiles of both fields along the drift cut.
+  void DrawFieldComponent(char component);
+  // pad n of "DriftPCanvas" and of "weightPCanvas".
+  std::shared_ptr<kit::Pad> DriftCutPad(int n);
+  std::shared_ptr<kit::Pad> WeightCutPad(int n);
+
   std::shared_ptr<WindowDisplay> display_;
+  SolveStatus lastSolve_ = SolveStatus::kFailed;
   bool runActive_ = false;
   bool closing_ = false;
 };

@@ -815,21 +815,23 @@ void CanvasView::Impl::DrawAxisTitles(PadCtx& c) {
   if (Blank(f.xaxis.title) && Blank(f.yaxis.title)) return;
   QCPAxisRect* ar = c.axisRect;
   const double px = c.px;
-  AddLayer("axes", c.rect, [ar, f, px](QCPPainter& p) {
+  const QRectF pr = c.rect;
+  AddLayer("axes", c.rect, [ar, f, px, pr](QCPPainter& p) {
     const QRect fr = ar->rect();
     if (!Blank(f.xaxis.title)) {
       // Right-aligned at the end of the axis, below the labels by the title offset.
       const QFont font = view::ToolkitFont(42, f.xaxis.titleSize * px);
       const double d = f.xaxis.titleOffset * 1.6 * std::max(f.xaxis.titleSize, f.xaxis.labelSize) * px;
-      view::PaintText(p, f.xaxis.title, QPointF(fr.right(), fr.bottom() + d), 32, 0.0, font,
-                      Qt::black, true);
+      const double y = std::min(fr.bottom() + d, pr.bottom() - 0.6 * font.pixelSize());
+      view::PaintText(p, f.xaxis.title, QPointF(fr.right(), y), 32, 0.0, font, Qt::black, true);
     }
     if (!Blank(f.yaxis.title)) {
       const QFont font = view::ToolkitFont(42, f.yaxis.titleSize * px);
       const double d = f.yaxis.titleOffset * 2.1 * std::max(f.yaxis.titleSize, f.yaxis.labelSize) * px;
-      // Rotated a quarter turn: the text runs upwards and ends at the top of the axis.
-      view::PaintText(p, f.yaxis.title, QPointF(fr.left() - d, fr.top()), 32, 90.0, font,
-                      Qt::black, true);
+      // Rotated a quarter turn: the text runs upwards and ends at the top of the axis. A large
+      // offset in a narrow margin still leaves it inside the pad.
+      const double x = std::max(fr.left() - d, pr.left() + 0.6 * font.pixelSize());
+      view::PaintText(p, f.yaxis.title, QPointF(x, fr.top()), 32, 90.0, font, Qt::black, true);
     }
   });
 }
@@ -843,8 +845,13 @@ void CanvasView::Impl::DrawTitle(PadCtx& c) {
   AddLayer("legend", r, [title, s, r, px](QCPPainter& p) {
     double size = s.titleFontSize * px;
     if (s.titleH > 0) size = std::min(size, 0.75 * s.titleH * r.height());
-    const QFont font = view::ToolkitFont(s.titleFont, size);
-    const QSizeF ts = view::MeasureText(title, font, true);
+    QFont font = view::ToolkitFont(s.titleFont, size);
+    QSizeF ts = view::MeasureText(title, font, true);
+    // A title box of fixed width takes the text at the size that fits it.
+    if (s.titleW > 0 && ts.width() > s.titleW * r.width()) {
+      font = view::ToolkitFont(s.titleFont, size * s.titleW * r.width() / ts.width());
+      ts = view::MeasureText(title, font, true);
+    }
     const double top = r.top() + (1.0 - s.titleY) * r.height();
     const QPointF at(r.left() + s.titleX * r.width(), top + 0.15 * ts.height());
     view::PaintText(p, title, at, 23, 0.0, font, ColorOf(s.titleTextColor), true);

@@ -1,0 +1,270 @@
+// The potential calculation: the set-up of the sensor grid ("Set"), and the run of "Potentials"
+// (set-up, multigrid solve, fields, drawing, and the y-step rule for sensors with gain). Everything
+// runs on the GUI thread inside the button's slot; the status texts are painted as they are shown.
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "settings/Console.h"
+#include "solver/GainLayer.h"
+#include "solver/PotentialDriver.h"
+#include "window/NumberEntry.h"
+#include "window/VQGUI.h"
+
+namespace {
+constexpr std::uint32_t kRed = statuscolor::kRed;
+constexpr std::uint32_t kGreen = statuscolor::kGreen;
+}  // namespace
+
+bool VQGUI::RefusedDuringRun(const char* what) {
+  if (!runActive_) return false;
+  vq::Line() << what << " refused: currents are being calculated";
+  return true;
+}
+
+void VQGUI::SetBothCuts(double x) {
+  driftCutEntry->SetNumber(x);
+  weightCutEntry->SetNumber(x);
+}
+
+void VQGUI::SetCutLimits(double w) {
+  driftCutEntry->SetLimits(2, std::max(2.0, w - 2));
+  weightCutEntry->SetLimits(2, std::max(2.0, w - 2));
+  xPositionEntry->SetLimits(0, w);
+}
+
+void VQGUI::RebinRunMaps() {
+  const int xmax = sensorGrid.GetXMAX();
+  const int ymax = sensorGrid.GetYMAX();
+  const double w = xmax * sensorGrid.GetBinSizex();
+  const double t = ymax * sensorGrid.GetBinSizey();
+  for (const auto& h : {dfhist, chist, chhist, ctothist, exthist}) {
+    if (h->GetNbinsX() == xmax && h->GetNbinsY() == ymax) continue;
+    h->SetBins(xmax, 0, w, ymax, 0, t);
+  }
+}
+
+bool VQGUI::FieldsFitGrid() const {
+  return driftFieldGrid && weightingFieldGrid && !sensorGrid.IsEmpty() && driftFieldGrid->Fits(sensorGrid) &&
+         weightingFieldGrid->Fits(sensorGrid);
+}
+
+void VQGUI::SetButton() { CallBoundaryConditions(); }
+
+int VQGUI::ThreadstartPotential() {
+  if (RefusedDuringRun("Potential calculation")) return 0;
+  // A " Stop " pressed while nothing ran is no reason to cut this solve short.
+  Setstopped(false);
+  if (GetGainDoping() > 0) {
+    SetStepy(0.011);
+    stepYEntry->SetNumber(0.011);
+  }
+  if (CallBoundaryConditions() == 0) StartPotentialCalcTh(this);
+  return 0;
+}
+
+int VQGUI::CallBoundaryConditions() {
+  if (RefusedDuringRun("Set-up")) return 1;
+
+  const int thickness = static_cast<int>(GetYMax());
+  const int strips = static_cast<int>(GetNStrips());
+  const double pitch = strPitchEntry->GetNumber();
+  const double width = strWidthEntry->GetNumber();
+  const double bias = biasVoltageEntry->GetNumber();
+  const double dopLev = dopLevEntry->GetNumber();
+
+  // Both checks look at what the set-up is about to store, worked out on a copy: a refused set-up
+  // leaves the grid, the fields, the members, the entries and the buttons as they were.
+  Settings trial = static_cast<const Settings&>(*this);
+  trial.dopingBulk = bulkNRadio->isChecked() ? kNType : kPType;
+  trial.dopingStrip = stripNRadio->isChecked() ? kNType : kPType;
+  trial.SetFluence(fluenceEntry->GetNumber());
+  if (!(initialDopRemoval || acceptorCreation || gainQuenching || cceOn)) trial.SetFluence(0);
+  trial.SetStepx(stepXEntry->GetNumber());
+  trial.SetStepy(stepYEntry->GetNumber());
+  if (PreviewGainLayer(trial, dopLev, bias, trial.GetFluence()).vBias < 0) {
+    // The lines the set-up prints up to its check, then the refusal.
+    SetUpGainLayer(trial, dopLev);
+    trial.SetVBias(bias);
+    vq::Line() << "Not enough Vbias to deplete the gain layer";
+    vq::Line() << "The program stops";
+    Show().ShowStatus("Not enough Bias, program stops", kRed);
+    return 1;
+  }
+  const std::string cause = SetupRefusal(trial, thickness, strips, pitch, width, bias);
+  if (!cause.empty()) {
+    const std::string text = SetupRefusalText(cause);
+    vq::Line() << text;
+    Show().ShowStatus(text, kRed);
+    return 1;
+  }
+
+  SetVDepl(deplVoltageEntry->GetNumber());
+  gainon = false;
+  SetYGain(gainSclEntry->GetNumber());
+  ygainlow = 0;
+  ygainhigh = 0;
+  SetGainRecess(static_cast<int>(gainLyrRssEntry->GetNumber()));
+
+  Settings::SetFluence(fluenceEntry->GetNumber());
+  SetQuenchCoef(quenchEntry->GetNumber());
+  if (!(initialDopRemoval || acceptorCreation || gainQuenching || cceOn)) Settings::SetFluence(0);
+  if (!gainQuenching) SetQuenchCoef(0);
+
+  SetDJValue(doubleJunctionEntry->GetNumber());
+  SetDJehValue(naOverNdEntry->GetNumber());
+  SetStepx(stepXEntry->GetNumber());
+  SetStepy(stepYEntry->GetNumber());
+  SetBiasEntry(bias);
+
+  CallSetDopingBulk();
+  CallSetDopingStrip();
+  SetUpGainLayer(*this, dopLev);
+  SetVBias(bias);
+  SetSWidth(width);
+
+  // The old field grids belong to the old grid; nothing can use them once it is replaced.
+  driftFieldGrid.reset();
+  weightingFieldGrid.reset();
+  gridSolved = false;
+  if (sensorGrid.SetPitchWidthXY(thickness, strips, pitch, width, GetStepx(), GetStepy()) != 0) {
+    const std::string text = SetupRefusalText("the grid could not be allocated");
+    vq::Line() << text;
+    Show().ShowStatus(text, kRed);
+    return 1;
+  }
+  sensorGrid.SetV(bias, GetVDepl());
+  sensorGrid.SetDoping(dopingStrip, dopingBulk);
+  dhist->Reset();
+  whist->Reset();
+
+  const int xmax = sensorGrid.GetXMAX();
+  const int ymax = sensorGrid.GetYMAX();
+  const double binx = sensorGrid.GetBinSizex();
+  const double biny = sensorGrid.GetBinSizey();
+  vq::Line() << "Sensor thickness = " << ymax * biny << " micron. Number of bins = " << ymax
+             << " Bin size on y = " << biny << " micron";
+  vq::Line() << "Sensor total width = " << xmax * binx << " micron. Number of bins = " << xmax
+             << " Bin size on x = " << binx << " micron";
+
+  // The next run builds its grid from the bin sizes truncated to two decimals.
+  stepXEntry->SetNumber(0.01 * static_cast<int>(100 * binx));
+  stepYEntry->SetNumber(0.01 * static_cast<int>(100 * biny));
+  SetStepx(stepXEntry->GetNumber());
+  SetStepy(stepYEntry->GetNumber());
+
+  const double w = xmax * binx;
+  const double t = ymax * biny;
+  for (const auto& h : {dhist, whist, dfhist, chist, chhist, ctothist, exthist}) h->SetBins(xmax, 0, w, ymax, 0, t);
+  // The limits first, so that the middle of a wide sensor is not held at old limits.
+  SetCutLimits(w);
+  SetBothCuts(w / 2);
+
+  sensorGrid.SetBoundaryConditions(CallGetReadOut());
+  for (bool drift : {true, false}) {
+    kit::Hist2F& h = drift ? *dhist : *whist;
+    auto e = h.Edit();
+    float* d = e.Data();
+    for (int j = 0; j < ymax; ++j) {
+      float* row = d + e.Index(1, j + 1);
+      for (int i = 0; i < xmax; ++i)
+        row[i] = static_cast<float>(drift ? sensorGrid.Getdpot(j, i) : sensorGrid.Getwpot(j, i));
+    }
+  }
+  xPositionEntry->SetNumber(w / 2);
+
+  for (QPushButton* b :
+       {driftOnStripsButton, driftBetweenStripsButton, driftExButton, driftEyButton, weightOnStripsButton,
+        weightBetweenStripsButton, weightExButton, weightEyButton, driftDrawButton, weightDrawButton}) {
+    SetButtonEnabled(b, false);
+  }
+  DrawAllGraph(-1);
+  return 0;
+}
+
+void* VQGUI::StartPotentialCalcTh(void* window) {
+  auto* gui = static_cast<VQGUI*>(window);
+  gui->Show().ShowStatus("Calculating  Fields ...", kRed);
+  gui->SetAllButton(0);
+  gui->CallCalculatePotentials();
+  if (gui->lastSolve_ != SolveStatus::kDone) {
+    // Potentials that were cut short or did not converge are neither drawn nor used.
+    gui->SetButtonEnabled(gui->potentialsButton, true);
+    return nullptr;
+  }
+  gui->gridSolved = true;
+
+  gui->Show().ShowStatus("Drawing...", kRed);
+  gui->FillHist();
+  gui->DrawAllGraph(1);
+
+  if (gui->gainon && gui->GetStepy() - 0.1 > 0) {
+    vq::Line() << "Calculation done with step in y = " << gui->GetStepy();
+    gui->SetStepy(0.08);
+    gui->stepYEntry->SetNumber(0.08);
+    vq::Line() << "Sensor with gain layer, y-step has to be < 0.1 micron";
+    vq::Line() << "Calculate the potential again";
+    gui->SetButtonEnabled(gui->currentsButton, false);
+    gui->SetButtonEnabled(gui->potentialsButton, true);
+    gui->Show().ShowStatus("Calculate the potential again", kRed);
+  } else {
+    gui->SetAllButton(1);
+    gui->Show().ShowStatus("Done", kGreen);
+  }
+  return nullptr;
+}
+
+void VQGUI::CallCalculatePotentials() {
+  dhist->Reset();
+  whist->Reset();
+  twtothist->Reset();
+  bbtwtothist->Reset();
+  twtothist->SetStats(false);
+  bbtwtothist->SetStats(false);
+  tvthhist->Reset();
+  bbtvthhist->Reset();
+  jhist->Reset();
+  bbjhist->Reset();
+
+  SetDJValue(doubleJunctionEntry->GetNumber());
+  SetDJehValue(naOverNdEntry->GetNumber());
+  Settings::SetFluence(fluenceEntry->GetNumber());
+  SetQuenchCoef(quenchEntry->GetNumber());
+  SetBetaElectrons(betaElectronsEntry->GetNumber());
+  SetBetaHoles(betaHolesEntry->GetNumber());
+  sensorGrid.SetDoping(dopingStrip, dopingBulk);
+  Show().ShowStatus("Calculating Potentials ...", kRed);
+
+  // The recess of the gain implant from the strip edges must leave the implant inside the gap.
+  const double recess = gainLyrRssEntry->GetNumber();
+  const double pitch = strPitchEntry->GetNumber();
+  const double width = strWidthEntry->GetNumber();
+  if (recess > 0 && recess > pitch - width - 1) {
+    gainLyrRssEntry->SetNumber(std::max(0.0, pitch - width - 2));
+    vq::Line() << "Gain recess too close to interstrip distance, moved to a shorter recess: "
+               << gainLyrRssEntry->GetNumber() << " micron";
+  }
+  SetGainRecess(static_cast<int>(gainLyrRssEntry->GetNumber()));
+
+  lastSolve_ =
+      SolvePotentials(*this, sensorGrid, static_cast<int>(GetYMax()), static_cast<int>(GetNStrips()), pitch, width);
+  SetCutLimits(sensorGrid.GetXMAX() * sensorGrid.GetBinSizex());
+  RebinRunMaps();
+  if (lastSolve_ == SolveStatus::kFailed) return;
+
+  Show().ShowStatus("Calculating E Field ...", kRed);
+  CallCalculateFields();
+  if (Getstopped()) lastSolve_ = SolveStatus::kStopped;
+  Show().ShowStatus(lastSolve_ == SolveStatus::kStopped ? "Calculation has been stopped." : "Done with potential",
+                    kRed);
+}
+
+void VQGUI::CallCalculateFields() {
+  // Released first, so that the process holds one pair of field grids at a time.
+  driftFieldGrid.reset();
+  weightingFieldGrid.reset();
+  FieldGrids grids = CalculateFieldGrids(sensorGrid);
+  driftFieldGrid = std::move(grids.drift);
+  weightingFieldGrid = std::move(grids.weighting);
+}
