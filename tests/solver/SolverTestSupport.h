@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/Console.h"
+#include "support/ConsoleCapture.h"
 #include "settings/Display.h"
 #include "settings/Settings.h"
 #include "solver/Potentials.h"
@@ -33,21 +34,7 @@ class RecordingDisplay : public vq::Display {
   std::mutex mutex_;
 };
 
-// Captures the console lines written while it lives, starting from the stream's default precision.
-class ConsoleCapture {
- public:
-  ConsoleCapture() {
-    vq::ResetConsolePrecision();
-    previous_ = vq::CaptureConsole(&text_);
-  }
-  ~ConsoleCapture() { vq::CaptureConsole(previous_); }
-  std::string Text() const { return text_.str(); }
-  bool Has(const std::string& line) const { return ("\n" + text_.str()).find("\n" + line + "\n") != std::string::npos; }
-
- private:
-  std::ostringstream text_;
-  std::ostringstream* previous_ = nullptr;
-};
+using vqtest::ConsoleCapture;
 
 // Direct access to a grid's members, for grids of chosen steps that the sizing rule would not give.
 struct PotentialsAccess {

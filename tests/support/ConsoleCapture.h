@@ -29,6 +29,7 @@ class ConsoleCapture {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  void Clear() { text_.str(""); }
 
  private:
   std::ostringstream text_;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "settings/Console.h"
+#include "support/ConsoleCapture.h"
 #include "window/IdCombo.h"
 #include "window/VQGUI.h"
 
@@ -48,27 +49,7 @@ class WorkFolder {
   std::filesystem::path previous_;
 };
 
-// Everything the console gets while it lives.
-class Console {
- public:
-  Console() {
-    vq::ResetConsolePrecision();
-    previous_ = vq::CaptureConsole(&out_);
-  }
-  ~Console() { vq::CaptureConsole(previous_); }
-  std::string Text() const { return out_.str(); }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out_.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  void Clear() { out_.str(""); }
-
- private:
-  std::ostringstream out_;
-  std::ostringstream* previous_ = nullptr;
-};
+using Console = vqtest::ConsoleCapture;
 
 inline std::unique_ptr<VQGUI> StartWindow(const QStringList& arguments = {"velquin"}) {
   return std::make_unique<VQGUI>(nullptr, 1000, 1000, arguments);
