@@ -119,6 +119,13 @@ std::shared_ptr<Hist2F> DriftLikeMap(int nx, int ny) {
   return map;
 }
 
+// Time limits are for an optimised build; the sanitizers slow everything down several times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 10;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
 TEST_F(CanvasViewTest, RepaintOfALargeMapIsFast) {
   auto canvas = Canvas::Create("DriftCanvas", "", 600, 300);
   auto map = DriftLikeMap(1024, 750);
@@ -136,11 +143,11 @@ TEST_F(CanvasViewTest, RepaintOfALargeMapIsFast) {
   const int repaints = 10;
   for (int i = 0; i < repaints; ++i) view.Plot()->replot();
   const double perRepaint = t.nsecsElapsed() * 1e-6 / repaints;
-  EXPECT_LT(perRepaint, 25.0) << "ms per repaint of a cached map";
+  EXPECT_LT(perRepaint, 25.0 * kSlowdown) << "ms per repaint of a cached map";
   t.restart();
   view.Refresh();
   view.Plot()->replot();
-  EXPECT_LT(t.nsecsElapsed() * 1e-6, 50.0) << "ms for a rebuild after an update";
+  EXPECT_LT(t.nsecsElapsed() * 1e-6, 50.0 * kSlowdown) << "ms for a rebuild after an update";
 }
 
 TEST_F(CanvasViewTest, FullResolutionMapOfTheGainLayerGridRendersQuickly) {
@@ -162,7 +169,7 @@ TEST_F(CanvasViewTest, FullResolutionMapOfTheGainLayerGridRendersQuickly) {
   t.start();
   const QImage img = view.RenderImage(600, 140);
   RecordProperty("render_ms", int(t.elapsed()));
-  EXPECT_LT(t.nsecsElapsed() * 1e-9, 2.0) << "seconds";
+  EXPECT_LT(t.nsecsElapsed() * 1e-9, 2.0 * kSlowdown) << "seconds";
   EXPECT_EQ(img.width(), 600);
 }
 

@@ -260,8 +260,14 @@ TEST_F(PotentialRun, EachRunReplacesTheFieldGridsAndFreesTheOldOnes) {
   EXPECT_TRUE(drift.expired());
   EXPECT_TRUE(weighting.expired());
   EXPECT_TRUE(gui->FieldsFitGrid());
-  // Both field grids of the default sensor hold about 100 MB.
+  // Both field grids of the default sensor hold about 100 MB. AddressSanitizer keeps freed memory
+  // in quarantine, so only the expiry above tells there whether they were freed.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(afterSecond - afterFirst, 20 * 1024) << afterFirst << " kB, then " << afterSecond << " kB";
+#else
+  (void)afterFirst;
+  (void)afterSecond;
+#endif
 
   // A set-up drops them: they belong to the grid it replaces.
   const std::weak_ptr<const FieldGrid> last = gui->driftFieldGrid;
