@@ -9,24 +9,6 @@ Box::Box(double x1, double y1, double x2, double y2) {
   d_.y2 = y2;
 }
 
-Box::Box(const Box& o) : Object(o) {
-  std::lock_guard lock(o.mutex_);
-  d_ = o.d_;
-}
-
-Box& Box::operator=(const Box& o) {
-  if (this == &o) return *this;
-  Object::operator=(o);
-  std::scoped_lock lock(mutex_, o.mutex_);
-  d_ = o.d_;
-  return *this;
-}
-
-Box::Data Box::Get() const {
-  std::lock_guard lock(mutex_);
-  return d_;
-}
-
 void Box::SetCoordinates(double x1, double y1, double x2, double y2) {
   std::lock_guard lock(mutex_);
   d_.x1 = x1;

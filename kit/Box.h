@@ -7,22 +7,19 @@
 
 namespace kit {
 
-class Box : public Object {
- public:
-  struct Data {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    LineAttributes line;
-    FillAttributes fill{1, 1001};
-  };
+struct BoxData {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  LineAttributes line;
+  FillAttributes fill{1, 1001};
+};
 
+class Box : public DataObject<BoxData> {
+ public:
   Box() = default;
   Box(double x1, double y1, double x2, double y2);
-  Box(const Box& o);
-  Box& operator=(const Box& o);
 
   const char* ClassName() const override { return "Box"; }
 
-  Data Get() const;
   void SetCoordinates(double x1, double y1, double x2, double y2);
   void SetX1(double v);
   void SetX2(double v);
@@ -33,9 +30,6 @@ class Box : public Object {
   void SetLineColor(int c);
   void SetLineStyle(int s);
   void SetLineWidth(int w);
-
- private:
-  Data d_;
 };
 
 }  // namespace kit

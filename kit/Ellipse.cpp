@@ -12,24 +12,6 @@ Ellipse::Ellipse(double x, double y, double r1, double r2, double phimin, double
   Set(x, y, r1, r2 < 0 ? r1 : r2, phimin, phimax, theta);
 }
 
-Ellipse::Ellipse(const Ellipse& o) : Object(o) {
-  std::lock_guard lock(o.mutex_);
-  d_ = o.d_;
-}
-
-Ellipse& Ellipse::operator=(const Ellipse& o) {
-  if (this == &o) return *this;
-  Object::operator=(o);
-  std::scoped_lock lock(mutex_, o.mutex_);
-  d_ = o.d_;
-  return *this;
-}
-
-Ellipse::Data Ellipse::Get() const {
-  std::lock_guard lock(mutex_);
-  return d_;
-}
-
 void Ellipse::Set(double x, double y, double r1, double r2, double phimin, double phimax,
                   double theta) {
   std::lock_guard lock(mutex_);

@@ -14,24 +14,21 @@ namespace kit {
 
 class Pad;
 
-class Ellipse : public Object {
- public:
-  struct Data {
-    double x = 0, y = 0, r1 = 1, r2 = 1;
-    double phimin = 0, phimax = 360, theta = 0;
-    LineAttributes line;
-    FillAttributes fill{0, 1001};
-  };
+struct EllipseData {
+  double x = 0, y = 0, r1 = 1, r2 = 1;
+  double phimin = 0, phimax = 360, theta = 0;
+  LineAttributes line;
+  FillAttributes fill{0, 1001};
+};
 
+class Ellipse : public DataObject<EllipseData> {
+ public:
   Ellipse() = default;
   Ellipse(double x, double y, double r1, double r2 = -1, double phimin = 0, double phimax = 360,
           double theta = 0);  // r2 < 0: a circle of radius r1
-  Ellipse(const Ellipse& o);
-  Ellipse& operator=(const Ellipse& o);
 
   const char* ClassName() const override { return "Ellipse"; }
 
-  Data Get() const;
   void Set(double x, double y, double r1, double r2, double phimin, double phimax, double theta);
   void SetX1(double x);
   void SetY1(double y);
@@ -51,9 +48,6 @@ class Ellipse : public Object {
 
   // Outline points, n + 1 along the arc (the centre is added for a partial arc, closing it).
   static void Outline(const Data& d, int n, std::vector<double>& x, std::vector<double>& y);
-
- private:
-  Data d_;
 };
 
 }  // namespace kit

@@ -75,6 +75,11 @@ void Function::SetupFormula(const std::string& formula) {
 
 Function::Function(const Function& other) : Object(other) {
   std::lock_guard lock(other.mutex_);
+  CopyLocked(other);
+}
+
+// Both locks are held by the caller.
+void Function::CopyLocked(const Function& other) {
   formula_ = other.formula_;
   polOrder_ = other.polOrder_;
   callable_ = other.callable_;
@@ -93,18 +98,7 @@ Function& Function::operator=(const Function& other) {
   if (this == &other) return *this;
   Object::operator=(other);
   std::scoped_lock lock(mutex_, other.mutex_);
-  formula_ = other.formula_;
-  polOrder_ = other.polOrder_;
-  callable_ = other.callable_;
-  params_ = other.params_;
-  values_ = other.values_;
-  xmin_ = other.xmin_;
-  xmax_ = other.xmax_;
-  npx_ = other.npx_;
-  chi2_ = other.chi2_;
-  ndf_ = other.ndf_;
-  title_ = other.title_;
-  line_ = other.line_;
+  CopyLocked(other);
   return *this;
 }
 

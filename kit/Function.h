@@ -84,6 +84,7 @@ class Function : public Object {
   void Sample(std::vector<double>& x, std::vector<double>& y) const;
 
  private:
+  void CopyLocked(const Function& other);
   struct Param {
     std::string name;
     double value = 0.0;

@@ -14,24 +14,6 @@ Gaxis::Gaxis(double x1, double y1, double x2, double y2, double wmin, double wma
   d_.option = option;
 }
 
-Gaxis::Gaxis(const Gaxis& o) : Object(o) {
-  std::lock_guard lock(o.mutex_);
-  d_ = o.d_;
-}
-
-Gaxis& Gaxis::operator=(const Gaxis& o) {
-  if (this == &o) return *this;
-  Object::operator=(o);
-  std::scoped_lock lock(mutex_, o.mutex_);
-  d_ = o.d_;
-  return *this;
-}
-
-Gaxis::Data Gaxis::Get() const {
-  std::lock_guard lock(mutex_);
-  return d_;
-}
-
 #define KIT_SETTER(Name, member, Type) \
   void Gaxis::Name(Type v) {           \
     std::lock_guard lock(mutex_);      \

@@ -338,6 +338,11 @@ Hist1F::Hist1F(const std::string& name, const std::string& title, const std::vec
 
 Hist1F::Hist1F(const Hist1F& other) : HistBase(other) {
   std::lock_guard lock(other.mutex_);
+  CopyLocked(other);
+}
+
+// Both locks are held by the caller.
+void Hist1F::CopyLocked(const Hist1F& other) {
   CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
@@ -350,12 +355,7 @@ Hist1F& Hist1F::operator=(const Hist1F& other) {
   if (this == &other) return *this;
   HistBase::operator=(other);
   std::scoped_lock lock(mutex_, other.mutex_);
-  CopyBaseLocked(other);
-  content_ = other.content_;
-  statsValid_ = other.statsValid_;
-  sumw_ = other.sumw_;
-  sumwx_ = other.sumwx_;
-  sumwx2_ = other.sumwx2_;
+  CopyLocked(other);
   Touch();
   return *this;
 }
@@ -610,6 +610,11 @@ Hist2F::Hist2F(const std::string& name, const std::string& title, int nx, double
 
 Hist2F::Hist2F(const Hist2F& other) : HistBase(other) {
   std::lock_guard lock(other.mutex_);
+  CopyLocked(other);
+}
+
+// Both locks are held by the caller.
+void Hist2F::CopyLocked(const Hist2F& other) {
   CopyBaseLocked(other);
   content_ = other.content_;
   statsValid_ = other.statsValid_;
@@ -620,10 +625,7 @@ Hist2F& Hist2F::operator=(const Hist2F& other) {
   if (this == &other) return *this;
   HistBase::operator=(other);
   std::scoped_lock lock(mutex_, other.mutex_);
-  CopyBaseLocked(other);
-  content_ = other.content_;
-  statsValid_ = other.statsValid_;
-  sums_ = other.sums_;
+  CopyLocked(other);
   Touch();
   return *this;
 }

@@ -186,6 +186,7 @@ class Hist1F : public HistBase {
   Editor Edit() { return Editor(*this); }
 
  private:
+  void CopyLocked(const Hist1F& other);
   int FillLocked(double x, double w);
   void SetBinContentLocked(int bin, double c);
   void ResetLocked();
@@ -298,6 +299,7 @@ class Hist2F : public HistBase {
   Reader Read() const { return Reader(*this); }
 
  private:
+  void CopyLocked(const Hist2F& other);
   int FillLocked(double x, double y, double w);
   void SetBinContentLocked(int ix, int iy, double c);
   void ResetLocked();

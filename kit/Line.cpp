@@ -9,24 +9,6 @@ Line::Line(double x1, double y1, double x2, double y2) {
   d_.y2 = y2;
 }
 
-Line::Line(const Line& o) : Object(o) {
-  std::lock_guard lock(o.mutex_);
-  d_ = o.d_;
-}
-
-Line& Line::operator=(const Line& o) {
-  if (this == &o) return *this;
-  Object::operator=(o);
-  std::scoped_lock lock(mutex_, o.mutex_);
-  d_ = o.d_;
-  return *this;
-}
-
-Line::Data Line::Get() const {
-  std::lock_guard lock(mutex_);
-  return d_;
-}
-
 void Line::SetCoordinates(double x1, double y1, double x2, double y2) {
   std::lock_guard lock(mutex_);
   d_.x1 = x1;

@@ -42,4 +42,32 @@ class Object {
   std::atomic<std::uint64_t> version_{1};
 };
 
+// An object whose whole state is one plain struct D (the shapes, texts and free axes): copies and
+// Get() take the lock once and see a consistent state.
+template <class D>
+class DataObject : public Object {
+ public:
+  using Data = D;
+  Data Get() const {
+    std::lock_guard lock(mutex_);
+    return d_;
+  }
+
+ protected:
+  DataObject() = default;
+  DataObject(const DataObject& o) : Object(o) {
+    std::lock_guard lock(o.mutex_);
+    d_ = o.d_;
+  }
+  DataObject& operator=(const DataObject& o) {
+    if (this == &o) return *this;
+    Object::operator=(o);
+    std::scoped_lock lock(mutex_, o.mutex_);
+    d_ = o.d_;
+    return *this;
+  }
+
+  D d_;
+};
+
 }  // namespace kit

@@ -149,24 +149,6 @@ Text::Text(double x, double y, const std::string& text) : Text() {
   d_.text = text;
 }
 
-Text::Text(const Text& o) : Object(o) {
-  std::lock_guard lock(o.mutex_);
-  d_ = o.d_;
-}
-
-Text& Text::operator=(const Text& o) {
-  if (this == &o) return *this;
-  Object::operator=(o);
-  std::scoped_lock lock(mutex_, o.mutex_);
-  d_ = o.d_;
-  return *this;
-}
-
-Text::Data Text::Get() const {
-  std::lock_guard lock(mutex_);
-  return d_;
-}
-
 void Text::SetText(const std::string& t) {
   std::lock_guard lock(mutex_);
   d_.text = t;

@@ -23,28 +23,25 @@ std::vector<TextRun> ParseFormula(const std::string& text);
 // The text without markup (all runs joined), e.g. for a plain rendering.
 std::string FormulaPlainText(const std::string& text);
 
-class Text : public Object {
- public:
-  struct Data {
-    double x = 0, y = 0;
-    std::string text;
-    double size = 0.05;  // fraction of the pad height
-    int color = 1;
-    int font = 42;
-    int align = 11;      // 10 * horizontal (1 left, 2 centre, 3 right) + vertical (1 bottom, 2, 3 top)
-    double angle = 0.0;  // degrees
-    bool ndc = false;
-    bool formula = false;  // apply the markup; plain labels are drawn as written
-  };
+struct TextData {
+  double x = 0, y = 0;
+  std::string text;
+  double size = 0.05;  // fraction of the pad height
+  int color = 1;
+  int font = 42;
+  int align = 11;      // 10 * horizontal (1 left, 2 centre, 3 right) + vertical (1 bottom, 2, 3 top)
+  double angle = 0.0;  // degrees
+  bool ndc = false;
+  bool formula = false;  // apply the markup; plain labels are drawn as written
+};
 
+class Text : public DataObject<TextData> {
+ public:
   Text();
   Text(double x, double y, const std::string& text);
-  Text(const Text& o);
-  Text& operator=(const Text& o);
 
   const char* ClassName() const override { return "Text"; }
 
-  Data Get() const;
   void SetText(const std::string& t);
   void SetPosition(double x, double y);
   void SetTextSize(double s);
@@ -54,9 +51,6 @@ class Text : public Object {
   void SetTextAngle(double a);
   void SetNDC(bool on = true);
   void SetFormula(bool on = true);
-
- private:
-  Data d_;
 };
 
 }  // namespace kit
