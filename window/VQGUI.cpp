@@ -168,19 +168,12 @@ void VQGUI::EnableCurrentsAndPotentials() {
 // No potential calculation runs on a thread of its own.
 int VQGUI::ThreadstopPotential() { return 1; }
 
-int VQGUI::ThreadstartCurrents() { return 1; }
-
-int VQGUI::ThreadstopCurrents() {
-  if (!currentsThread.joinable()) return 1;
-  currentsThread.join();
-  return 0;
-}
-
 // --- Stop and close -------------------------------------------------------------------------------
 
 int VQGUI::SetStopOn() {
   // A running worker sees the flag at its next step and ends its run; its thread is joined when it
   // has told the GUI thread so, never cut off here.
+  ThreadstopCurrents();
   ThreadstopPotential();
   if (Getstopped()) return 1;
   Setstopped(true);

@@ -10,15 +10,19 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "kit/Canvas.h"
 #include "kit/Ellipse.h"
+#include "kit/Function.h"
 #include "kit/Graph.h"
 #include "kit/Hist.h"
 #include "settings/Settings.h"
+#include "signal/RunSnapshot.h"
 #include "solver/Field.h"
 #include "solver/Potentials.h"
 
@@ -58,8 +62,30 @@ class VQGUI : public QWidget, public Settings {
   // fields, drawing and the y-step rule for sensors with gain. It always returns 0.
   virtual int ThreadstartPotential();
   virtual int ThreadstopPotential();
+  // "Currents": takes the run's snapshot, disables the buttons of a run and starts the worker,
+  // which runs CallCalculateCurrents. Returns 1, doing nothing, while a worker exists.
   virtual int ThreadstartCurrents();
+  // Joins a worker that has ended, releases its handle and gives the buttons back: 0. Returns 1
+  // when there is no worker or it is still running (it is never cut off).
   virtual int ThreadstopCurrents();
+
+  // --- Current run (worker thread) -------------------------------------------------------------
+  // The worker's entry; `window` is the VQGUI. Returns nullptr.
+  static void* StartCurrentsCalcTh(void* window);
+  // The run driver: one event or a batch, with the run's snapshot; prints, draws and shows its
+  // texts through copies posted to the GUI thread.
+  void CallCalculateCurrents();
+  // The run's settings from the verified entries and the members (GUI thread): the one place a
+  // current run takes its settings from.
+  RunSnapshot TakeRunSnapshot();
+  // The seed of the next run's generator; 0 draws one from the clock. Tests inject one.
+  std::uint32_t injectedSeed = 0;
+  // Wall time of the last run's events, summed [s] (read after the worker ended).
+  struct RunTimings {
+    int events = 0, failed = 0;
+    double setup = 0, deposition = 0, transport = 0, drawing = 0, total = 0;
+  };
+  RunTimings GetLastRunTimings() const { return lastRunTimings_; }
 
   // --- Potential calculation (GUI thread) ---------------------------------------------------------
   // The set-up ("Set", and the first stage of "Potentials" and "Load"): copies the sensor settings,
@@ -149,6 +175,9 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<const FieldGrid> driftFieldGrid;
   std::shared_ptr<const FieldGrid> weightingFieldGrid;
   std::thread currentsThread;  // the worker of a current run; joined by the GUI thread only
+  int hitX = 0;                // um, x of the present event's hit
+  // The Landau fit functions of the batch pair histograms, made at a batch's event 1.
+  std::shared_ptr<kit::Function> fitLandau, fitLandau1;
   double driftPlotPosition = 0;   // um
   double weightPlotPosition = 0;  // um
 
@@ -320,7 +349,23 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<kit::Pad> DriftCutPad(int n);
   std::shared_ptr<kit::Pad> WeightCutPad(int n);
 
+  // The worker's notice, on the GUI thread: join it and give the buttons back.
+  void FinishCurrentRun();
+  // One event of the current run and the batch statistics after it (worker).
+  struct CurrentRunState;
+  int RunEvent(CurrentRunState& state, int n);
+  void BatchStatistics(CurrentRunState& state, int n);
+  // A call on the GUI thread, posted from the worker.
+  template <class F>
+  void PostToGui(F&& f);
+
   std::shared_ptr<WindowDisplay> display_;
+  // The running run's settings, settings store and field grids, taken before the worker starts.
+  RunSnapshot runSnapshot_;
+  Settings runSettings_;
+  std::shared_ptr<const FieldGrid> runDriftField_, runWeightingField_;
+  std::atomic<bool> workerEnded_{false};
+  RunTimings lastRunTimings_;
   SolveStatus lastSolve_ = SolveStatus::kFailed;
   bool runActive_ = false;
   bool closing_ = false;
