@@ -126,7 +126,7 @@ bool JunctionAtStrips(const Settings& s) {
 }  // namespace
 
 float Getygainlayerlow(const Settings& s, const Potentials& grid) {
-  const double T = s.GetYMax();
+  const double T = grid.GetThickness();
   const double D = s.GetGainDepth();
   const double L = s.GetGainLength();
   if (JunctionAtStrips(s)) {
@@ -137,7 +137,7 @@ float Getygainlayerlow(const Settings& s, const Potentials& grid) {
 }
 
 float Getygainlayerhigh(const Settings& s, const Potentials& grid) {
-  const double T = s.GetYMax();
+  const double T = grid.GetThickness();
   const double D = s.GetGainDepth();
   const double L = s.GetGainLength();
   if (JunctionAtStrips(s)) {

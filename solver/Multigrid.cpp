@@ -76,7 +76,7 @@ SolveStatus Potentials::Multigrid(Settings& settings, bool readoutTop) {
   }
   if (status != SolveStatus::kFailed && settings.GetInitialDopRemoval()) {
     const double sign = bulkType == kPType ? -1.0 : 1.0;
-    const double T = settings.GetYMax();
+    const double T = GetThickness();
     const double rho0 = sign * 2 * vdepl / (T * T * 1e-12);
     double f = InitialDopingRem(settings, solver::kEps * rho0 / solver::kQ * 1e-6, settings.GetFluence(), 2);
     if (f < 1e-5) f = 0;
@@ -111,7 +111,7 @@ void Potentials::AddGainLayer(Settings& s) {
   const int R = static_cast<int>(s.GetGainRecess() / binx);
   const double L = s.GetGainLength();
   const double e = s.GetGainExp();
-  const double T = s.GetYMax();
+  const double T = GetThickness();
   const double N = s.GetDopinggainlayerValue();
 
   int implantRows = 0;

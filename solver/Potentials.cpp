@@ -181,6 +181,7 @@ int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, doubl
   width = g.widthColumns;
   vq::Line() << "Bin size y = " << biny << " micron ";
   vq::Line() << "Number of bin: X = " << xmax << ", Y =  " << ymax;
+  thicknessUm = thickness;
   mipcharge = thickness * 75;
   wpot.swap(newW);
   dpot.swap(newD);

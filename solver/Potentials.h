@@ -98,6 +98,9 @@ class Potentials {
   int GetYMAX() const { return ymax; }
   double GetBinSizex() const { return binx; }
   double GetBinSizey() const { return biny; }
+  // The sensor's thickness [um]: the one the grid was set up for (its rows times their height when
+  // it was sized by hand).
+  double GetThickness() const { return thicknessUm > 0 ? thicknessUm : ymax * biny; }
   double Getpitch() const { return pitch; }
   double Getwidth() const { return width; }
   double Getdpot(int row, int column) const { return dpot[Index(row, column)]; }
@@ -170,6 +173,7 @@ class Potentials {
   int ymax = 0;
   double binx = 0;
   double biny = 0;
+  double thicknessUm = 0;
   double pitch = 0;
   double width = 0;
   int nstrips = 0;
