@@ -264,6 +264,41 @@ TEST_F(CurrentWindow, WithoutTheEnergyLossFileTheSourcesThatNeedItRefuse) {
   EXPECT_EQ(Background(), kGreen);
 }
 
+// The run's settings come from the entries with their units and holds.
+TEST(RunSnapshot, TakenFromTheEntriesWithTheirUnits) {
+  windowtest::WorkFolder folder;
+  windowtest::Console console;
+  auto gui = windowtest::StartWindow();
+  gui->samplingEntry->SetNumber(0.5);
+  gui->precisionEntry->SetNumber(7.9);
+  gui->bbGainEntry->SetNumber(4.7);
+  gui->oscopeBwEntry->SetNumber(0);
+  gui->temperatureEntry->SetNumber(0);
+  gui->bFieldEntry->SetNumber(2);
+  gui->particleValueEntry->SetNumber(12);
+  RunSnapshot r = gui->TakeRunSnapshot();
+  EXPECT_DOUBLE_EQ(r.transport.timeStepS, 0.5e-12);
+  EXPECT_EQ(r.transport.pairsPerCarrier, 7);
+  EXPECT_DOUBLE_EQ(gui->GetBBGain(), 4700);
+  EXPECT_EQ(r.frontEnd.scopeBandwidthGHz, 1);  // 0 GHz would make the time constants infinite
+  EXPECT_EQ(r.sensor.temperatureK, 1);         // 0 K is held at 1 K
+  EXPECT_EQ(r.sensor.magneticFieldT, 0);       // the B-field check is off
+  EXPECT_EQ(r.source.alphaRangeUm, 12);
+  EXPECT_EQ(r.source.xRayRangeUm, 16);
+  EXPECT_FALSE(r.batch.batchOn);
+  EXPECT_EQ(r.batch.firstEvent, 1);
+  EXPECT_EQ(r.batch.lastEvent, 1);
+  gui->bFieldCheck->setChecked(true);
+  gui->batchCheck->setChecked(true);
+  gui->batchStartEntry->SetNumber(3);
+  gui->batchCountEntry->SetNumber(2.5);
+  r = gui->TakeRunSnapshot();
+  EXPECT_EQ(r.sensor.magneticFieldT, 2);
+  EXPECT_EQ(r.batch.firstEvent, 3);
+  EXPECT_EQ(r.batch.lastEvent, 4);
+  EXPECT_EQ(r.batch.countEntry, 2.5);
+}
+
 // The motion display shows one step: the first step of an event shows nothing of the last event.
 TEST(RunObserver, TheMotionDisplayStartsEachEventEmpty) {
   windowtest::Console console;
@@ -291,6 +326,34 @@ TEST(RunObserver, TheMotionDisplayStartsEachEventEmpty) {
   EXPECT_EQ(pages.chhist->Integral(), 0);
   EXPECT_EQ(pages.ctothist->Integral(), -5);
   EXPECT_EQ(pages.pairCanvas->NumberOfPads(), 2);
+}
+
+// A canvas drawn into at every event reaches its view at most once per interval, and the last
+// drawing always does.
+TEST(CanvasUpdates, ACanvasReachesItsViewAtMostOncePerInterval) {
+  class Count final : public vq::Display {
+   public:
+    void ShowStatus(const std::string&, std::uint32_t) override {}
+    void ShowCharges(const std::string (&)[9]) override {}
+    void ShowAngles(const std::string&, const std::string&) override {}
+    void ShowLifetimes(const std::string&, const std::string&) override {}
+    void CanvasChanged(const std::string& name) override { names.push_back(name); }
+    std::vector<std::string> names;
+  };
+  auto shown = std::make_shared<Count>();
+  auto canvas = kit::Canvas::Create("CurrentsCanvas", "", 600, 400);
+  CanvasUpdates updates(shown, std::chrono::milliseconds(60));
+  const std::uint64_t before = canvas->Version();
+  for (int i = 0; i < 1000; ++i) updates.Changed(canvas, "CurrentsCanvas");
+  EXPECT_EQ(shown->names, std::vector<std::string>{"CurrentsCanvas"});
+  EXPECT_EQ(canvas->Version(), before + 1);
+  updates.Flush();
+  EXPECT_EQ(shown->names.size(), 2u);
+  updates.Flush();  // nothing new
+  EXPECT_EQ(shown->names.size(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(70));
+  updates.Changed(canvas, "CurrentsCanvas");
+  EXPECT_EQ(shown->names.size(), 3u);
 }
 
 // Closing the window during a batch ends the program with status 0 before the event under way
