@@ -9,14 +9,12 @@
 #include "kit/Ellipse.h"
 #include "kit/Hist.h"
 #include "kit/Random.h"
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
 #include "signal/Carriers.h"
 #include "signal/RunContext.h"
 #include "solver/Potentials.h"
-
-// Meroli, Passeri and Servoli, JINST 6 (2011) P06013: FWHM 0.31 (t/um)^-0.19 keV/um.
-double ThinSiliconLossWidth(double t) { return 0.31 * std::pow(t, -0.19); }
 
 double WrapX(double x, double W) {
   if (!(W > 0)) return 0;
@@ -50,8 +48,11 @@ double ClampDepth(double y, double T) { return std::clamp(y, 0.3, std::nextafter
 int Precision(const Settings& s) { return std::max(1, s.GetPrecision()); }
 int Particles(const Settings& s) { return std::max(1, s.GetNumberP()); }
 
-// The pair energy [eV] that turns deposited energy into pairs.
-double PairEnergy(int det) { return det == kDiamond ? 13.6 : 3.6; }
+// The pair energy [eV] that turns deposited energy into pairs: the energy-loss material's.
+double PairEnergy(int det) {
+  const material::Material* m = material::EnergyLossMaterialOf(det);
+  return (m ? *m : material::kSilicon).pairEnergyEv;
+}
 
 // Writes the pairs into the array, electrons first. A deposit that does not fit places nothing.
 int PlacePairs(Potentials& grid, std::span<Carriers> carriers, const std::vector<Pair>& pairs, Settings& s) {
@@ -136,7 +137,7 @@ int CreateCharges(Potentials& grid, std::span<Carriers> carriers, int x0, Settin
   if (run.energyLoss.ok) {
     const EnergyLossTable& table = det == kDiamond ? run.energyLoss.diamond : run.energyLoss.silicon;
     const double eV = PairEnergy(det);
-    const float q = det == kDiamond ? 36.0f : static_cast<float>(s.GetChargeEntry());
+    const float q = static_cast<float>(det == kDiamond ? material::kDiamondMipPairsPerUm : s.GetChargeEntry());
 
     if (!batch) {
       if (!constQ && !uniformQ && !userQ) vq::Line() << "MIP non-uniform charge deposition and Landau amplitude ";
@@ -175,8 +176,8 @@ int CreateCharges(Potentials& grid, std::span<Carriers> carriers, int x0, Settin
       if (constQ && !uniformQ) {
         k = sum > 0 ? static_cast<float>((q * T / std::cos(g * kPi / 180)) / static_cast<double>(sum)) : 0.0;
       } else if (!constQ && !uniformQ) {
-        const double mpv = ThinSiliconMostProbableLoss(entryPath);
-        const double w = ThinSiliconLossWidth(entryPath);
+        const double mpv = material::ThinSiliconMostProbableLoss(entryPath);
+        const double w = material::ThinSiliconLossWidth(entryPath);
         const double sigma = w / 4;
         if (p == 0) {
           vq::Line() << "# of particles from Landau MPV per micron MPV  = " << mpv * 1000 / eV

@@ -33,8 +33,5 @@ int CreateChargesLaserSide(Potentials& grid, std::span<Carriers> carriers, int y
                            RunContext& run);
 int CreateChargesMipSide(Potentials& grid, std::span<Carriers> carriers, int yd, Settings& settings, RunContext& run);
 
-// Full width at half maximum [keV/um] of that loss.
-double ThinSiliconLossWidth(double t);
-
 // x wrapped into [0, W): the sensor is periodic across the strips.
 double WrapX(double x, double W);
