@@ -154,6 +154,10 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
 GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels) {
   GridSizing g;
   if (!SizeGeometry(g, strips, pitch, width)) return g;
+  if (thickness < 1 || strips < 1) {
+    g.refusal = "a sensor needs a thickness and at least one strip";
+    return g;
+  }
   if (xmax < 3 || ymax < 3 || xmax > kLargest || ymax > kLargest ||
       static_cast<double>(xmax) * static_cast<double>(ymax) > 1e12) {
     g.refusal = "the sizes " + std::to_string(xmax) + " x " + std::to_string(ymax) + " are not those of a grid";

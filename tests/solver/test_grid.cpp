@@ -114,29 +114,31 @@ TEST(GridSizing, StoredSizesGiveTheGridTheyCameFrom) {
 
 TEST(GridSizing, StoredSizesThatNoSizingGivesAreRefused) {
   const struct {
-    int xmax, ymax, levels;
+    int strips, xmax, ymax, levels;
     const char* cause;
   } cases[] = {
-      {1024, 2049, 9, "not odd"},
-      {1025, 2049, 10, "the chain 3 -> 2 after nine levels"},
-      {1, 2049, 9, "too few columns"},
-      {1025, 2049, 0, "no level"},
-      {1025, 2049, 1000, "absurd level count"},
-      {1 << 30, 2049, 9, "too many columns"},
-      {5, 2049, 1, "the strips get fewer than three columns"},
+      {3, 1024, 2049, 9, "not odd"},
+      {3, 1025, 2049, 10, "the chain 3 -> 2 after nine levels"},
+      {3, 1, 2049, 9, "too few columns"},
+      {3, 1025, 2049, 0, "no level"},
+      {3, 1025, 2049, 1000, "absurd level count"},
+      {3, 1 << 30, 2049, 9, "too many columns"},
+      {3, 5, 2049, 1, "the strips get fewer than three columns"},
+      {0, 1025, 2049, 9, "no strip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cause);
-    EXPECT_NE(SizeGridNodes(200, 3, 300, 200, c.xmax, c.ymax, c.levels).refusal, "");
+    EXPECT_NE(SizeGridNodes(200, c.strips, 300, 200, c.xmax, c.ymax, c.levels).refusal, "");
     ConsoleCapture console;
     Potentials g;
     ASSERT_EQ(g.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11), 0);
     console.Clear();
-    EXPECT_EQ(g.SetPitchWidthNodes(200, 3, 300, 200, c.xmax, c.ymax, c.levels), 1);
+    EXPECT_EQ(g.SetPitchWidthNodes(200, c.strips, 300, 200, c.xmax, c.ymax, c.levels), 1);
     EXPECT_EQ(g.GetXMAX(), 1025);
     EXPECT_EQ(console.Text(), "");
   }
   EXPECT_NE(SizeGridNodes(200, 3, 300, 400, 1025, 2049, 9).refusal, "") << "width above the pitch";
+  EXPECT_NE(SizeGridNodes(0, 3, 300, 200, 1025, 2049, 9).refusal, "") << "no thickness";
 }
 
 TEST(GridSizing, MinusOneStripsGiveTheEmptyGrid) {
