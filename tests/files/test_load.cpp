@@ -175,6 +175,29 @@ TEST_F(FilesTest, AMissingParameterFileStillLoadsPotentialsThatFit) {
   ExpectSameSensor(*gui, *second);
 }
 
+TEST_F(FilesTest, RepeatedLoadsReleaseWhatTheyReplace) {
+  ASSERT_TRUE(Solve(*gui));
+  SaveAs(*gui, "s1");
+  LoadFrom(*gui, "s1");
+  const long afterFirst = windowtest::ResidentKilobytes();
+  std::weak_ptr<const FieldGrid> previous = gui->driftFieldGrid;
+  for (int i = 0; i < 4; ++i) {
+    LoadFrom(*gui, "s1");
+    EXPECT_TRUE(previous.expired());
+    ASSERT_TRUE(gui->FieldsFitGrid());
+    previous = gui->driftFieldGrid;
+  }
+  const long afterLast = windowtest::ResidentKilobytes();
+  // A Load of the default sensor handles about 200 MB (grids, maps, fields). AddressSanitizer keeps
+  // freed memory in quarantine, so there only the expiry above tells whether it was freed.
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(afterLast - afterFirst, 20 * 1024) << afterFirst << " kB, then " << afterLast << " kB";
+#else
+  (void)afterFirst;
+  (void)afterLast;
+#endif
+}
+
 TEST_F(FilesTest, LoadIsRefusedWhileCurrentsAreCalculated) {
   ASSERT_TRUE(Solve(*gui));
   SaveAs(*gui, "s1");
