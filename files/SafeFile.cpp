@@ -1,6 +1,7 @@
 #include "files/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +48,9 @@ bool SafeFile::Open(const std::string& path) {
     temp_.clear();
     return Fail("cannot create a file in its folder");
   }
+  // A file that is replaced keeps its permissions.
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A file written so that nothing is lost: the bytes go to a temporary file in the target's folder,
 // which is flushed to disk and renamed over the target only when every write succeeded. Until then
-// (and on any failure) the target keeps what it held; an uncommitted temporary is removed.
+// (and on any failure) the target keeps what it held; an uncommitted temporary is removed. A
+// replaced file keeps its permissions.
 
 #include <cstddef>
 #include <string>

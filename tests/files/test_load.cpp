@@ -71,15 +71,20 @@ void ExpectSameSensor(const VQGUI& first, const VQGUI& loaded) {
 }
 
 TEST_F(FilesTest, ASavedSensorLoadsSolvedIntoANewWindow) {
+  const auto none = [](VQGUI&) {};
   const struct {
     const char* name;
-    std::function<void(VQGUI&)> make;
+    std::function<void(VQGUI&)> make;        // the sensor, in the first window
+    std::function<void(VQGUI&)> beforeLoad;  // the second window before the Load
   } sensors[] = {
-      {"defaults", [](VQGUI&) {}},
+      {"defaults", none, none},
       {"gain implant", [](VQGUI& g) {
          windowtest::MakeGainSensor(g);
          g.stripNumbEntry->SetNumber(1);
-       }},
+       },
+       none},
+      // The steps are not among the loaded keys: the stored grid decides, not the entries.
+      {"defaults, loaded with a y step of 0.5", none, [](VQGUI& g) { g.stepYEntry->SetNumber(0.5); }},
   };
   for (const auto& s : sensors) {
     SCOPED_TRACE(s.name);
@@ -88,6 +93,7 @@ TEST_F(FilesTest, ASavedSensorLoadsSolvedIntoANewWindow) {
     ASSERT_TRUE(Solve(*gui));
     SaveAs(*gui, "s1");
     auto second = StartWindow();
+    s.beforeLoad(*second);
     console.Clear();
     LoadFrom(*second, "s1");
     const std::vector<std::string> lines = console.Lines();

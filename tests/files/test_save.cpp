@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "FilesFixture.h"
+#include "files/SafeFile.h"
 #include "kit/ObjectFile.h"
 #include "settings/ParameterMap.h"
 #include "window/Look.h"
@@ -27,6 +28,19 @@ constexpr long kRed = 0xff0000;
 void ExpectButton(QPushButton* b, const char* text, long colour) {
   EXPECT_EQ(b->text().toStdString(), text);
   EXPECT_EQ(look::ButtonBackground(b), colour);
+}
+
+TEST(SafeFile, AReplacedFileKeepsItsPermissionsAndNoTemporaryStays) {
+  windowtest::WorkFolder folder;
+  filestest::WriteAll("kept.txt", "old");
+  fs::permissions("kept.txt", fs::perms(0600));
+  std::string error;
+  ASSERT_TRUE(WriteFileSafely("kept.txt", "new", 3, error)) << error;
+  EXPECT_EQ(ReadAll("kept.txt"), "new");
+  EXPECT_EQ(fs::status("kept.txt").permissions(), fs::perms(0600));
+  EXPECT_FALSE(WriteFileSafely("missing/x.txt", "new", 3, error));
+  EXPECT_EQ(error, "cannot create a file in its folder: No such file or directory");
+  EXPECT_EQ(filestest::TemporaryFiles("."), 0);
 }
 
 TEST_F(FilesTest, TheOverwriteQuestionBelongsToTheFileItWasAskedFor) {
