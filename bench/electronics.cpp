@@ -14,7 +14,7 @@
 #include "settings/Settings.h"
 #include "signal/Electronics.h"
 #include "signal/Transport.h"
-#include "tests/signal/ElectronicsReference.h"
+#include "tests/signal/ElectronicsTestSupport.h"
 
 namespace {
 
@@ -22,44 +22,26 @@ namespace {
 // At 1 ps steps resampled to 2 ps it fills the whole 15000-sample window; at 1 ps without resampling
 // (a current pulse of 40 ns) the 30000-sample window.
 CurrentPhaseResult Current(int windowSamples) {
-  CurrentPhaseResult r;
-  const bool resampled = windowSamples == 15000;
-  r.simulationDt = 1e-12;
-  r.resampling = resampled ? 2 : 1;
-  r.dt = r.simulationDt * r.resampling;
-  r.Nsteps = 30000;
-  for (std::vector<double>* a : {&r.Itot, &r.Ie, &r.Ih, &r.Ieg, &r.Ihg, &r.charge}) a->assign(30000, 0.0);
+  if (windowSamples != 15000) return electronicsref::Pulse(1e-12, 40);
+  CurrentPhaseResult r = electronicsref::EmptyCurrents(2e-12, 2);
   for (int k = 0; k < r.Nsteps; ++k) {
     const double t = k * r.dt;
-    r.Itot[k] = resampled ? 8e-6 * (t / 0.35e-9) * std::exp(1 - t / 0.35e-9) + 5e-8 * std::exp(-t / 20e-9)
-                          : (t >= 1e-9 ? 1e-6 : 0.0);
-    r.Qtot += r.Itot[k] * r.dt;
-    r.charge[k] = r.Qtot;
-    r.peak = std::max(r.peak, std::fabs(r.Itot[k]));
+    r.Itot[k] = 8e-6 * (t / 0.35e-9) * std::exp(1 - t / 0.35e-9) + 5e-8 * std::exp(-t / 20e-9);
   }
-  r.IMax = resampled ? 15148 : 30000;
+  electronicsref::Integrate(r);
+  r.IMax = 15148;  // extended past the window by three CSA input time constants
   return r;
 }
 
 // The start-up front end with the generic CSA (4/6 ns), which follows the current longest.
 FrontEndSettings FrontEnd() {
-  Settings s;
-  s.SetSWidth(200);
-  s.SetOscBW(2);
-  s.SetCDet(2);
+  Settings s = electronicsref::StartUpSettings();
   s.Live().tRise = 4;
   s.Live().tFall = 6;
   s.SetShTrans(10);
   s.SetShNoise(1.3);
   s.SetCSAImp(60);
-  s.SetCSAVth(0.5);
-  s.SetBBImp(25);
-  s.SetBBGain(4700);
-  s.SetBBBW(0.7);
   s.SetBBNoise(1.5);
-  s.SetBBVth(0.5);
-  s.SetSampling(1);
-  s.oscOn = true;
   return FrontEndSettingsFrom(s);
 }
 

@@ -16,6 +16,7 @@
 //   FrontEndTimes times = FrontEndSetUp(fe, gridThickness_um);     // before the transport
 //   ... transport; the CSA input time constant is times.tauCsaInput_s ...
 //   if (fe.electronicsOn) {                                        // after "Integral of current: "
+//     settings.Show().ShowStatus("Calculating electronic response...", statuscolor::kRed);
 //     ElectronicsResult e = SimulateElectronics(ElectronicsInputOf(currents), fe, times, random);
 //     if (e.stopped) end the event;
 //     StoreTimingResults(e.timing, settings);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ElectronicsReference.h"
+#include "ElectronicsTestSupport.h"
 #include "kit/Random.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
@@ -21,80 +21,12 @@
 
 namespace {
 
+using electronicsref::MipLike;
+using electronicsref::Pulse;
+using electronicsref::StartUpSettings;
 using vqtest::ConsoleCapture;
 
-// The front end the window starts with: the DN CSA values (0.4/0.4 ns, 30 ohm, 6 mV/fC) and the DN
-// TI (25 ohm, 0.7 GHz, 4.7 kOhm) on 2 pF, scope at 2 GHz, 1 ps steps, no noise, 200 um silicon strips.
-Settings StartUpSettings() {
-  Settings s;
-  s.detType = kSilicon;
-  s.SetSWidth(200);
-  s.SetOscBW(2);
-  s.SetCDet(2);
-  s.SetLDet(2);
-  s.Live().tRise = 0.4;
-  s.Live().tFall = 0.4;
-  s.SetShTrans(6);
-  s.SetCSAImp(30);
-  s.SetShNoise(0);
-  s.SetCSAVth(0.5);
-  s.SetBBImp(25);
-  s.SetBBGain(4.7 * 1000);
-  s.SetBBBW(0.7);
-  s.SetBBNoise(0);
-  s.SetBBVth(0.5);
-  s.SetSampling(1);
-  s.oscOn = true;
-  return s;
-}
-
 FrontEndSettings StartUp() { return FrontEndSettingsFrom(StartUpSettings()); }
-
-// A current of `amplitude` A from 1 ns for `length_ns`, at step dt, as the calibration source forms it:
-// the samples end at the first time from 2 ns + length on, or with the window.
-CurrentPhaseResult Pulse(double dt, double length_ns, double amplitude = 1e-6) {
-  CurrentPhaseResult r;
-  r.simulationDt = r.dt = dt;
-  r.Nsteps = static_cast<int>((30 * 1e-9) / dt);
-  for (std::vector<double>* a : {&r.Itot, &r.Ie, &r.Ih, &r.Ieg, &r.Ihg, &r.charge}) a->assign(r.Nsteps, 0.0);
-  r.IMax = r.Nsteps;
-  for (int k = 0; k < r.Nsteps; ++k) {
-    const double t = k * dt * 1e9;
-    r.Itot[k] = (t >= 1 && t < 1 + length_ns) ? amplitude : 0.0;
-    r.Qtot += r.Itot[k] * dt;
-    r.charge[k] = r.Qtot;
-    if (t >= 2 + length_ns) {
-      r.IMax = k;
-      break;
-    }
-  }
-  r.peak = std::fabs(amplitude);
-  return r;
-}
-
-// A MIP-like current in a thin gain sensor at 2 ps: a fast primary electron spike and the slower
-// gain holes, about 5 fC in all, followed for `samples` samples.
-CurrentPhaseResult MipLike(int samples = 2000) {
-  CurrentPhaseResult r;
-  r.simulationDt = 1e-12;
-  r.resampling = 2;
-  r.dt = 2e-12;
-  r.Nsteps = 30000;
-  for (std::vector<double>* a : {&r.Itot, &r.Ie, &r.Ih, &r.Ieg, &r.Ihg, &r.charge}) a->assign(r.Nsteps, 0.0);
-  for (int k = 0; k < 1200; ++k) {
-    const double t = k * r.dt;
-    r.Ie[k] = 1.5e-6 * std::exp(-t / 0.15e-9);
-    r.Ihg[k] = 8e-6 * (t / 0.35e-9) * std::exp(1 - t / 0.35e-9);
-    r.Itot[k] = r.Ie[k] + r.Ihg[k];
-  }
-  for (int k = 0; k < r.Nsteps; ++k) {
-    r.Qtot += r.Itot[k] * r.dt;
-    r.charge[k] = r.Qtot;
-    r.peak = std::max(r.peak, std::fabs(r.Itot[k]));
-  }
-  r.IMax = samples;
-  return r;
-}
 
 // Every entry finite.
 bool AllFinite(const std::vector<double>& v) {

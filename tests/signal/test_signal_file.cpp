@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ElectronicsTestSupport.h"
 #include "kit/Random.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
@@ -94,47 +95,15 @@ std::string Spaced(int lead, const std::vector<std::pair<std::string, int>>& fie
   return s;
 }
 
-// One MIP-like event at 1 ps steps, resampled to 2 ps: electron and gain-hole currents, with the
-// electronics of the start-up front end.
+// One MIP-like event at 1 ps steps resampled to 2 ps through the start-up front end, with 40 GS/s
+// asked of the file.
 struct OneEvent {
-  CurrentPhaseResult currents;
+  CurrentPhaseResult currents = electronicsref::MipLike(1200);
   FrontEndSettings fe;
   ElectronicsResult electronics;
   OneEvent() {
-    CurrentPhaseResult& r = currents;
-    r.simulationDt = 1e-12;
-    r.resampling = 2;
-    r.dt = 2e-12;
-    r.Nsteps = 30000;
-    for (std::vector<double>* a : {&r.Itot, &r.Ie, &r.Ih, &r.Ieg, &r.Ihg, &r.charge}) a->assign(30000, 0.0);
-    for (int k = 0; k < 1000; ++k) {
-      r.Ie[k] = 1e-6 * std::exp(-k / 100.0);
-      r.Ih[k] = 0.5e-6 * std::exp(-k / 300.0);
-      r.Ihg[k] = 4e-6 * (k / 150.0) * std::exp(1 - k / 150.0);
-      r.Itot[k] = r.Ie[k] + r.Ih[k] + r.Ihg[k];
-    }
-    for (int k = 0; k < 30000; ++k) {
-      r.Qtot += r.Itot[k] * r.dt;
-      r.charge[k] = r.Qtot;
-      r.peak = std::max(r.peak, std::fabs(r.Itot[k]));
-    }
-    r.IMax = 1200;
-    Settings s;
-    s.SetSWidth(200);
-    s.SetOscBW(2);
-    s.SetCDet(2);
-    s.Live().tRise = 0.4;
-    s.Live().tFall = 0.4;
-    s.SetShTrans(6);
-    s.SetCSAImp(30);
-    s.SetCSAVth(0.5);
-    s.SetBBImp(25);
-    s.SetBBGain(4700);
-    s.SetBBBW(0.7);
-    s.SetBBVth(0.5);
-    s.SetSampling(1);
+    Settings s = electronicsref::StartUpSettings();
     s.SetPrintSampling(40);
-    s.oscOn = true;
     s.fileNameOn = true;
     fe = FrontEndSettingsFrom(s);
     ConsoleCapture console;
