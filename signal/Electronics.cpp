@@ -59,11 +59,6 @@ float CrRcBallisticDeficit(double tauR, double tauF) {
 // y_j = sum_(i<=j) q_i h((j - i) dt). Each pole is then the recursion x_j = r x_(j-1) + q_j with
 // r = e^(-dt/tau), and the double pole adds z_j = r (z_(j-1) + x_(j-1)) = sum q_i (j - i) r^(j - i).
 
-struct Pole {
-  double tau;
-  double weight;  // A_m
-};
-
 class PoleFilter {
  public:
   PoleFilter(double tau, double dt) : r_(tau > 0 ? std::exp(-dt / tau) : 0.0) {}
