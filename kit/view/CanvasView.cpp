@@ -132,6 +132,39 @@ class DivisionTicker : public QCPAxisTicker {
   bool optimize_;
 };
 
+// Ticks of a log axis at the powers of ten; on an axis that holds fewer than two of them (a field
+// profile over a decade and a half), at 1, 2 and 5 times the powers of ten, so that it still
+// carries a few labels. Minor ticks at every integer multiple of a power of ten between them.
+class LogTicker : public QCPAxisTickerLog {
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    QVector<double> decades = QCPAxisTickerLog::createTickVector(tickStep, range);
+    const auto inside = std::count_if(decades.begin(), decades.end(),
+                                      [&](double t) { return range.contains(t); });
+    fine_ = inside < 2 && range.lower > 0 && range.upper > range.lower;
+    if (!fine_) return decades;
+    QVector<double> ticks;
+    const int n0 = int(std::floor(std::log10(range.lower))), n1 = int(std::ceil(std::log10(range.upper)));
+    for (int n = n0; n <= n1; ++n)
+      for (double k : {1.0, 2.0, 5.0}) ticks << k * std::pow(10.0, n);
+    return ticks;
+  }
+  QVector<double> createSubTickVector(int subTickCount, const QVector<double>& ticks) override {
+    if (!fine_ || ticks.size() < 2) return QCPAxisTickerLog::createSubTickVector(subTickCount, ticks);
+    QVector<double> sub;
+    const double lo = ticks.front(), hi = ticks.back();
+    for (int n = int(std::floor(std::log10(lo))); n <= int(std::ceil(std::log10(hi))); ++n)
+      for (int k = 1; k <= 9; ++k) {
+        const double v = k * std::pow(10.0, n);
+        if (v > lo && v < hi && k != 1 && k != 2 && k != 5) sub << v;
+      }
+    return sub;
+  }
+
+ private:
+  bool fine_ = false;
+};
+
 // The power of ten factored out of an axis' labels, 0 when the labels read well as they are.
 int CommonExponent(double lo, double hi) {
   const double m = std::max(std::fabs(lo), std::fabs(hi));
@@ -325,7 +358,7 @@ void CanvasView::Impl::SetupAxes(PadCtx& c) {
     a->setLabel(QString());
     if (s.log) {
       a->setScaleType(QCPAxis::stLogarithmic);
-      a->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog));
+      a->setTicker(QSharedPointer<QCPAxisTicker>(new LogTicker));
     } else {
       // As many primary divisions as asked for, but never so many that the labels collide.
       const double labelPx = s.style->labelSize * c.px;
@@ -844,7 +877,16 @@ void CanvasView::Impl::DrawAxisTexts(PadCtx& c) {
       const char axis = vertical ? 'y' : 'x';
       AxisTextBoxes& record = axisTexts[{path, axis}];
       record = AxisTextBoxes{path, axis, pr, {}, {}};
+      // Each label on the pad's white across the whole column (or row) of labels, so that a line
+      // drawn into the margin (a zero line starting left of the axis) neither strikes a label
+      // through nor stands beside it like a sign; never over the frame's own lines.
+      double outer = vertical ? r.frame.left() : r.frame.bottom();
+      for (const view::AxisText& t : l.labels)
+        outer = vertical ? std::min(outer, t.box.left()) : std::max(outer, t.box.bottom());
       for (const view::AxisText& t : l.labels) {
+        const QRectF back = vertical ? QRectF(QPointF(outer, t.box.top()), QPointF(r.frame.left() - 1, t.box.bottom()))
+                                     : QRectF(QPointF(t.box.left(), r.frame.bottom() + 1), QPointF(t.box.right(), outer));
+        if (back.isValid()) p.fillRect(back, Qt::white);
         view::PaintText(p, t.text, t.anchor, t.align, t.angle, l.labelFont, Qt::black, t.formula);
         record.labels.push_back(t.box);
       }

@@ -252,12 +252,17 @@ TEST_F(CanvasViewTest, AxisLabelsAndTitlesStayInsideTheirPadAndApart) {
         if (t.pad != std::to_string(n)) continue;
         SCOPED_TRACE(where + ", " + t.axis);
         ASSERT_FALSE(t.labels.empty());
+        if (n == 3 && t.axis == 'y') {
+          EXPECT_GE(t.labels.size(), 3u) << "a log axis of under two decades";
+        }
         ASSERT_FALSE(t.title.isNull());
         for (std::size_t i = 0; i < t.labels.size(); ++i) {
           const QRectF& label = t.labels[i];
           EXPECT_TRUE(t.padRect.contains(label)) << "label cut at the pad's edge";
           EXPECT_FALSE(label.intersects(t.title)) << "title over a label";
-          if (i > 0) EXPECT_FALSE(label.intersects(t.labels[i - 1])) << "labels over each other";
+          if (i > 0) {
+            EXPECT_FALSE(label.intersects(t.labels[i - 1])) << "labels over each other";
+          }
           EXPECT_GE(label.height(), 0.025 * std::min(t.padRect.width(), t.padRect.height()))
               << "labels shrunk past reading";
         }
@@ -285,6 +290,34 @@ TEST_F(CanvasViewTest, AxisLabelsAndTitlesStayInsideTheirPadAndApart) {
         }
       }
       EXPECT_EQ(stray, 0) << where << ": ink outside the reported label and title boxes";
+    }
+  }
+}
+
+TEST_F(CanvasViewTest, ALineRunningThroughTheMarginLeavesTheTickLabelsReadable) {
+  // A zero line drawn from left of the axis' start, as on the doping profile, passes the "0"
+  // label: neither through it nor beside it, where it would read as a minus sign.
+  auto draw = [](bool withLine) {
+    auto canvas = Canvas::Create("c", "", 300, 200);
+    auto g = std::make_shared<Graph>(std::vector<double>{2, 50}, std::vector<double>{-1, 1});
+    g->SetYTitle("Doping");
+    canvas->Draw(g, "AL");
+    if (withLine) canvas->Draw(std::make_shared<Line>(-20, 0, 50, 0));
+    canvas->Update();
+    CanvasView view(canvas);
+    const QImage img = view.RenderImage(300, 200).convertToFormat(QImage::Format_RGB32);
+    return std::make_pair(img, view.AxisTexts());
+  };
+  const auto [plain, texts] = draw(false);
+  const auto [crossed, unused] = draw(true);
+  // Across the column of labels, from the widest one's left edge to the frame (0.1 of 300 px).
+  for (const CanvasView::AxisTextBoxes& t : texts) {
+    if (t.axis != 'y') continue;
+    double left = 30;
+    for (const QRectF& box : t.labels) left = std::min(left, box.left());
+    for (const QRectF& box : t.labels) {
+      const QRect row = QRectF(QPointF(left, box.top()), QPointF(28, box.bottom())).adjusted(1, 1, -1, -1).toAlignedRect();
+      EXPECT_EQ(plain.copy(row), crossed.copy(row)) << "a line beside or through the label at y " << box.center().y();
     }
   }
 }
