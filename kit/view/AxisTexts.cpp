@@ -16,7 +16,7 @@ constexpr double kTitleGap = 0.3;
 constexpr double kEdge = 1.0;
 // Smallest text size (pixels) tried before giving up on fitting.
 constexpr double kSmallestPx = 2.0;
-constexpr int kSearchSteps = 14;
+constexpr int kSearchSteps = 8;  // enough for a fraction of a pixel
 
 bool Blank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -125,7 +125,7 @@ Trial Place(const AxisTextRequest& r, int exponent, double cap, TitlePlace where
 // The texts at the largest size cap at which they fit.
 Trial Fit(const AxisTextRequest& r, int exponent, TitlePlace where) {
   Trial full = Place(r, exponent, FullSize(r), where);
-  if (full.fits) return full;
+  if (full.fits || !(FullSize(r) > kSmallestPx)) return full;
   Trial best = Place(r, exponent, kSmallestPx, where);
   if (!best.fits) return best;
   double lo = kSmallestPx, hi = FullSize(r);
