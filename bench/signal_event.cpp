@@ -143,9 +143,7 @@ RunSnapshot SnapshotOf(const Settings& s) {
   r.transport.pairsPerCarrier = s.GetPrecision();
   r.transport.particlesPerEvent = s.GetNumberP();
   r.transport.carrierCapacity = s.GetDimMaxCarriers();
-  r.frontEnd.scopeBandwidthGHz = s.GetOscBW();
-  r.frontEnd.csaImpedanceOhm = s.GetCSAImp();
-  r.frontEnd.detectorCapacitancePF = s.GetCDet();
+  r.frontEnd = FrontEndSettingsFrom(s);
   return r;
 }
 

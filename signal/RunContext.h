@@ -37,14 +37,6 @@ struct SignalPlots {
   std::function<void(kit::Pad&)> drawMap;
 };
 
-// What the front end leaves for the batch statistics (times in ns): written by the electronics when
-// they run, 0 otherwise.
-struct TimingResults {
-  double jitterNs = 0;          // absolute CSA jitter at its threshold
-  double csaRiseNs = 0, csaFallNs = 0;
-  double bbRiseNs = 0, bbFallNs = 0;
-};
-
 struct RunContext {
   // The generator must outlive the context; runPrecision is the PRECISION entry copied at the
   // start of the run (the alpha sources use 50 times it).
@@ -68,14 +60,14 @@ struct RunContext {
   std::shared_ptr<vq::Display> display = std::make_shared<vq::NullDisplay>();
   // What the event shows; none: nothing is drawn.
   TransportObserver* observer = nullptr;
-  // The run's copy of the settings store, for what still takes one (the front-end set-up below).
-  const Settings* settings = nullptr;
+  // The run's copy of the settings store, for what still takes one (the front-end set-up below, and
+  // the timing results the electronics leave there for the batch statistics).
+  Settings* settings = nullptr;
   // The front-end set-up that runs inside the transport's set-up, after its information lines
   // (capacitance, noise and time constants); returns the CSA input time constant [s]. It is given
   // the run's settings store. Without it, or without that store, the transport uses
   // CsaInputTimeConstant.
   std::function<double(const Settings&)> frontEndSetup;
-  TimingResults timing;
   CurrentPhaseResult currents;  // the present event's currents and charges
   std::unique_ptr<TransportTables> tables;
 };

@@ -5,6 +5,7 @@
 // these and the grid, never the live settings store. Every quantity carries its unit in its name.
 
 #include "settings/Settings.h"
+#include "signal/FrontEndSettings.h"
 
 // The sensor as the run sees it, besides its grid.
 struct SensorRunSettings {
@@ -54,24 +55,16 @@ struct BatchRunSettings {
   double countEntry = 1;          // the " for events:" entry as typed (the end line prints it)
 };
 
-// What the transport needs of the front end (the CSA input time constant, which sets how long the
-// current is followed), and the place where the electronics join the run: their own settings
-// (FrontEndSettings) and the signal files' name and row sampling.
-struct FrontEndRunSettings {
-  bool electronicsOn = false;
-  double scopeBandwidthGHz = 1;   // held at 1 GHz when the entry is 0
-  double csaImpedanceOhm = 0;
-  double detectorCapacitancePF = 0;
-  bool signalFilesOn = false;
-  int printSamplingGSps = 1;      // held at 1 GS/s or more
-};
-
 struct RunSnapshot {
   SensorRunSettings sensor;
   TransportRunSettings transport;
   SourceRunSettings source;
   BatchRunSettings batch;
-  FrontEndRunSettings frontEnd;
+  // The front end and the signal files as the run starts: the transport takes the CSA input time
+  // constant from it (it sets how long the current is followed). The electronics take their
+  // settings for each event from the run's copy of the store (the CSA rise and fall times are read
+  // live).
+  FrontEndSettings frontEnd;
 };
 
 // One event of the run.
@@ -86,8 +79,3 @@ struct EventSetup {
   int hitXUm = 0;
   double hitYUm = 0;
 };
-
-// Edge sources spread their track along x: their pairs per micron count over the sensor's width.
-inline bool AlongX(const EventSetup& e) {
-  return e.particleType == kLaserEdge || e.particleSource == kSourceEdgeMipLandau;
-}

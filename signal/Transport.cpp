@@ -7,14 +7,17 @@
 #include <limits>
 #include <locale>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "kit/Hist.h"
 #include "kit/Random.h"
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "signal/Carriers.h"
 #include "signal/Deposition.h"
+#include "signal/Electronics.h"
 #include "signal/Mobility.h"
 #include "signal/RunContext.h"
 #include "signal/TransportObserver.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr double kQ = 1.602177e-19;  // C, in the induced currents
+constexpr double kQ = material::kElementaryChargeCoulomb;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 using Clock = std::chrono::steady_clock;
@@ -191,12 +194,11 @@ int SetUp(Event& e) {
   e.vse = Vsat_e(Tk, det);
   e.vsh = Vsat_h(Tk, det);
 
-  // One Lorentz angle per carrier type, from the field at the centre of the sensor; Hall factors
-  // 1.1 (electrons) and 0.72 (holes).
+  // One Lorentz angle per carrier type, from the field at the centre of the sensor.
   const double B = sensor.magneticFieldT;
   const double E0 = std::fabs(e.drift(e.YM / 2, e.XM / 2).GetFieldy());
-  const double muE = 1.1 * CaugheyThomasMobility(e.mue0, e.vse, e.be, E0);
-  const double muH = 0.72 * CaugheyThomasMobility(e.muh0, e.vsh, e.bh, E0);
+  const double muE = material::kTransportHallFactorElectrons * CaugheyThomasMobility(e.mue0, e.vse, e.be, E0);
+  const double muH = material::kHallFactorHoles * CaugheyThomasMobility(e.muh0, e.vsh, e.bh, E0);
   const double thetaE = std::atan(-muE * B);
   const double thetaH = std::atan(muH * B);
   r.lorentzElectrons = thetaE;
@@ -653,20 +655,12 @@ void EventSummary(Event& e) {
   RunContext& run = e.run;
   CurrentPhaseResult& r = e.r;
   const EventSetup& ev = run.event;
-  const double length = AlongX(ev) ? e.W : e.T;  // the track's length in the sensor
+  const double length = MeasuredTrackLength_um(ev.particleSource, e.T, e.W);
   // The batch histogram of generated pairs takes the deposit once the event has come this far.
   if (ev.batch && r.steps > 0 && run.plots.enhist)
     run.plots.enhist->Fill(static_cast<double>(r.initialSlots / 2) * r.P / length);
-  vq::Line() << "";
-  if (!ev.currentPulse) {
-    const long long half = r.nC / 2;
-    vq::Line() << "Total number of e-h pair simulated = " << half;
-    vq::Line() << "Total number of e-h pair  = " << half * r.P;
-    if (run.plots.measEnhist) run.plots.measEnhist->Fill(static_cast<double>(half * r.P) / length);
-  } else {
-    vq::Line() << "Electronic pulse";
-  }
-  vq::Line() << std::string(65, '=');
+  const std::optional<double> perMicron = PrintEventSummary(r.nC, r.P, ev.currentPulse, length);
+  if (perMicron && run.plots.measEnhist) run.plots.measEnhist->Fill(*perMicron);
 }
 
 // --- Plots, result labels and the final status: the observer's ---------------------------------------
@@ -675,14 +669,6 @@ void Plots(Event& e) {
 }
 
 }  // namespace
-
-double CsaInputTimeConstant(const FrontEndRunSettings& fe) {
-  const double bw = fe.scopeBandwidthGHz > 0 ? fe.scopeBandwidthGHz : 1.0;
-  // Bandwidth limit 0.35 / BW as a 10-90 % rise (2.2 tau), and the input RC.
-  const double scope = 0.35 / (bw * 1e9) / 2.2;
-  const double rc = fe.csaImpedanceOhm * 1e-12 * fe.detectorCapacitancePF;
-  return std::sqrt(scope * scope + rc * rc);
-}
 
 int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const FieldGrid& weighting,
                       std::span<Carriers> carriers, RunContext& run, int event) {

@@ -16,7 +16,6 @@
 class Carriers;
 class FieldGrid;
 class Potentials;
-struct FrontEndRunSettings;
 struct RunContext;
 
 // The event `event` of the run: reads run.snapshot and run.event, leaves its results in
@@ -27,7 +26,3 @@ struct RunContext;
 // (breakdown, full carrier array, field grids that do not fit); a stop shows in the stop flag.
 int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const FieldGrid& weighting,
                       std::span<Carriers> carriers, RunContext& run, int event);
-
-// The time constant of the CSA input [s]: the oscilloscope's bandwidth limit and the input RC
-// (impedance x detector capacitance) in quadrature. A bandwidth that is not positive counts as 1 GHz.
-double CsaInputTimeConstant(const FrontEndRunSettings& frontEnd);

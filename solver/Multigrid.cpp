@@ -7,10 +7,10 @@
 #include <iomanip>
 #include <memory>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Display.h"
 #include "settings/Settings.h"
-#include "solver/Constants.h"
 #include "solver/GainLayer.h"
 #include "solver/LevelSolver.h"
 #include "solver/Potentials.h"
@@ -76,12 +76,13 @@ SolveStatus Potentials::Multigrid(Settings& settings, bool readoutTop) {
   }
   if (status != SolveStatus::kFailed && settings.GetInitialDopRemoval()) {
     const double sign = bulkType == kPType ? -1.0 : 1.0;
-    const double T = GetThickness();
+    const double T = GetThicknessUm();
     const double rho0 = sign * 2 * vdepl / (T * T * 1e-12);
-    double f = InitialDopingRem(settings, solver::kEps * rho0 / solver::kQ * 1e-6, settings.GetFluence(), 2);
+    constexpr double kQ = material::kElementaryChargeCoulomb, kEps = material::kSolverPermittivityFPerM;
+    double f = InitialDopingRem(settings, kEps * rho0 / kQ * 1e-6, settings.GetFluence(), 2);
     if (f < 1e-5) f = 0;
     vq::Line() << "Fraction of inital doping in the bulk still present = " << f
-               << " Final bulk doping: " << f * rho0 * solver::kEps / solver::kQ * 1e-6 << "  N/cm^3 ";
+               << " Final bulk doping: " << f * rho0 * kEps / kQ * 1e-6 << "  N/cm^3 ";
   }
   report.status = status;
   if (status == SolveStatus::kFailed) {
@@ -111,7 +112,7 @@ void Potentials::AddGainLayer(Settings& s) {
   const int R = static_cast<int>(s.GetGainRecess() / binx);
   const double L = s.GetGainLength();
   const double e = s.GetGainExp();
-  const double T = GetThickness();
+  const double T = GetThicknessUm();
   const double N = s.GetDopinggainlayerValue();
 
   int implantRows = 0;

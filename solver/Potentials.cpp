@@ -46,6 +46,56 @@ double PhysicalMemoryBytes() {
   return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
+namespace {
+
+// What a sizing of xmax x ymax nodes gives for this geometry: the bin sizes, the strips in columns,
+// and the refusals that do not depend on how the sizes were found.
+void FinishSizing(GridSizing& g, int thickness) {
+  g.biny = thickness / static_cast<double>(g.ymax);
+  g.binx = g.nstrips * g.pitch / static_cast<double>(g.xmax);
+  g.pitchColumns = static_cast<int>(g.pitch / g.binx);
+  g.widthColumns = static_cast<int>(g.width / g.binx);
+
+  if (g.pitchColumns < 3) {
+    g.refusal = "the strip pitch gives fewer than three columns of nodes";
+    return;
+  }
+  if (g.widthColumns < 3) {
+    g.refusal = "the strip width gives fewer than three columns of nodes";
+    return;
+  }
+  const double nodes = static_cast<double>(g.xmax) * static_cast<double>(g.ymax);
+  const double need = GridMemoryEstimate(nodes);
+  const double limit = 0.5 * PhysicalMemoryBytes();
+  if (limit > 0 && need > limit) {
+    std::ostringstream os;
+    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about " << Describe(need)
+       << ", more than half of the memory (" << Describe(limit) << ")";
+    g.refusal = os.str();
+  }
+}
+
+// The geometry checks every sizing starts with; false (with the refusal set) when they fail.
+bool SizeGeometry(GridSizing& g, int strips, double pitch, double width) {
+  g.pitch = MakeOdd(pitch);
+  g.width = MakeOdd(width);
+  g.nstrips = strips % 2 == 0 ? strips + 1 : strips;
+  if (!(pitch >= 0) || !(width >= 0) || !std::isfinite(pitch) || !std::isfinite(width)) {
+    g.refusal = "the strip pitch and width must be finite and not negative";
+    return false;
+  }
+  if (g.width > g.pitch) {
+    g.refusal = "the strip width is greater than the pitch";
+    return false;
+  }
+  return true;
+}
+
+// Sizes beyond this cannot be held anyway; refusing them keeps the integer arithmetic safe.
+constexpr double kLargest = 1 << 28;
+
+}  // namespace
+
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY) {
   GridSizing g;
   g.pitch = MakeOdd(pitch);
@@ -56,18 +106,9 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
     g.refusal = "the grid steps must be positive";
     return g;
   }
-  if (!(pitch >= 0) || !(width >= 0) || !std::isfinite(pitch) || !std::isfinite(width)) {
-    g.refusal = "the strip pitch and width must be finite and not negative";
-    return g;
-  }
-  if (g.width > g.pitch) {
-    g.refusal = "the strip width is greater than the pitch";
-    return g;
-  }
+  if (!SizeGeometry(g, strips, pitch, width)) return g;
   const double rawX = std::trunc(g.pitch * g.nstrips / stepX);
   const double rawY = std::trunc(thickness / stepY);
-  // Sizes beyond this cannot be held anyway; refusing here keeps the integer arithmetic below safe.
-  constexpr double kLargest = 1 << 28;
   if (rawY > kLargest || rawX > kLargest || rawX * rawY > 1e12) {
     g.refusal = "the grid would have more nodes than the memory can hold";
     return g;
@@ -106,29 +147,42 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
   g.xmax = static_cast<int>(xmax);
   g.ymax = static_cast<int>(ymax);
   g.levels = levels;
-  g.biny = thickness / static_cast<double>(g.ymax);
-  g.binx = g.nstrips * g.pitch / static_cast<double>(g.xmax);
-  g.pitchColumns = static_cast<int>(g.pitch / g.binx);
-  g.widthColumns = static_cast<int>(g.width / g.binx);
+  FinishSizing(g, thickness);
+  return g;
+}
 
-  if (g.pitchColumns < 3) {
-    g.refusal = "the strip pitch gives fewer than three columns of nodes";
+GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels) {
+  GridSizing g;
+  if (!SizeGeometry(g, strips, pitch, width)) return g;
+  if (thickness < 1 || strips < 1) {
+    g.refusal = "a sensor needs a thickness and at least one strip";
     return g;
   }
-  if (g.widthColumns < 3) {
-    g.refusal = "the strip width gives fewer than three columns of nodes";
+  if (xmax < 3 || ymax < 3 || xmax > kLargest || ymax > kLargest ||
+      static_cast<double>(xmax) * static_cast<double>(ymax) > 1e12) {
+    g.refusal = "the sizes " + std::to_string(xmax) + " x " + std::to_string(ymax) + " are not those of a grid";
     return g;
   }
-  const double nodes = static_cast<double>(g.xmax) * static_cast<double>(g.ymax);
-  const double need = GridMemoryEstimate(nodes);
-  const double limit = 0.5 * PhysicalMemoryBytes();
-  if (limit > 0 && need > limit) {
-    std::ostringstream os;
-    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about " << Describe(need)
-       << ", more than half of the memory (" << Describe(limit) << ")";
-    g.refusal = os.str();
+  if (levels < 1 || levels > 40) {
+    g.refusal = "the multigrid level count " + std::to_string(levels) + " is not that of a grid";
     return g;
   }
+  // As a sizing would have made them: every size of the chain n -> n / 2 + 1 is odd.
+  std::int64_t cx = xmax;
+  std::int64_t cy = ymax;
+  for (int p = 0; p <= levels; ++p) {
+    if (cx % 2 == 0 || cy % 2 == 0) {
+      g.refusal = "the sizes " + std::to_string(xmax) + " x " + std::to_string(ymax) + " do not coarsen over " +
+                  std::to_string(levels) + " multigrid levels";
+      return g;
+    }
+    cx = cx / 2 + 1;
+    cy = cy / 2 + 1;
+  }
+  g.xmax = xmax;
+  g.ymax = ymax;
+  g.levels = levels;
+  FinishSizing(g, thickness);
   return g;
 }
 
@@ -151,7 +205,15 @@ Potentials::Potentials(int thickness, int strips, double pitchUm, double widthUm
 
 int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, double widthUm, double stepX,
                                 double stepY) {
-  const GridSizing g = SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY);
+  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY), thickness);
+}
+
+int Potentials::SetPitchWidthNodes(int thickness, int strips, double pitchUm, double widthUm, int columns, int rows,
+                                   int levelCount) {
+  return Allocate(SizeGridNodes(thickness, strips, pitchUm, widthUm, columns, rows, levelCount), thickness);
+}
+
+int Potentials::Allocate(const GridSizing& g, int thickness) {
   if (!g.refusal.empty()) return 1;
 
   const std::size_t n = static_cast<std::size_t>(g.xmax) * static_cast<std::size_t>(g.ymax);
@@ -176,12 +238,14 @@ int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, doubl
   binx = g.binx;
   finestXmax = xmax;
   finestYmax = ymax;
+  thicknessUm = thickness;
+  pitchUm = g.pitch;
+  widthUm = g.width;
   // From here on pitch and width count columns.
   pitch = g.pitchColumns;
   width = g.widthColumns;
   vq::Line() << "Bin size y = " << biny << " micron ";
   vq::Line() << "Number of bin: X = " << xmax << ", Y =  " << ymax;
-  thicknessUm = thickness;
   mipcharge = thickness * 75;
   wpot.swap(newW);
   dpot.swap(newD);

@@ -69,6 +69,10 @@ struct GridSizing {
 // pitch or width give fewer than three nodes, when the width exceeds the pitch, and when the memory
 // a solved grid needs exceeds half of the machine's physical memory.
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY);
+// The same for a grid whose sizes are already known (a stored grid): the geometry checks, the
+// column counts and the memory check of SizeGrid; refuses sizes that no sizing gives (even, fewer
+// than three, or not odd along the chain of `levels` coarsenings).
+GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels);
 
 // Bytes a solved sensor of this many nodes holds: grid, solver work arrays, the two field grids,
 // the rotated field grids of a current run and the window's maps.
@@ -88,6 +92,8 @@ class Potentials {
   // Sizes the grid, prints its three lines and allocates zeroed arrays. Returns 0; returns 1 and
   // changes nothing (prints nothing) when SizeGrid refuses or the arrays cannot be allocated.
   int SetPitchWidthXY(int thickness, int strips, double pitch, double width, double stepX, double stepY);
+  // The same with the sizes given instead of the steps (SizeGridNodes): a stored grid sized again.
+  int SetPitchWidthNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels);
   void SetV(double vbias, double vdepl);
   void SetDoping(unsigned char strip, unsigned char bulk);
   // Writes the electrode nodes: the back plane and the strips of the top row.
@@ -98,9 +104,6 @@ class Potentials {
   int GetYMAX() const { return ymax; }
   double GetBinSizex() const { return binx; }
   double GetBinSizey() const { return biny; }
-  // The sensor's thickness [um]: the one the grid was set up for (its rows times their height when
-  // it was sized by hand).
-  double GetThickness() const { return thicknessUm > 0 ? thicknessUm : ymax * biny; }
   double Getpitch() const { return pitch; }
   double Getwidth() const { return width; }
   double Getdpot(int row, int column) const { return dpot[Index(row, column)]; }
@@ -118,6 +121,20 @@ class Potentials {
   int Getref() const { return ref; }
   int GetFinestXMAX() const { return finestXmax; }
   int GetFinestYMAX() const { return finestYmax; }
+  // The set-up's geometry: thickness, and pitch and width with their whole-number parts made odd (um).
+  // The thickness is the one owner of the sensor's thickness for the physics (for a grid sized by
+  // hand, its rows times their height).
+  double GetThicknessUm() const { return thicknessUm > 0 ? thicknessUm : ymax * biny; }
+  double GetPitchUm() const { return pitchUm; }
+  double GetWidthUm() const { return widthUm; }
+  // The finest level's arrays, row-major [ymax][xmax], for whole-grid copies (valid while the grid
+  // holds its finest level, as it does after a set-up or a solve).
+  const double* GetdpotData() const { return dpot.data(); }
+  const double* GetwpotData() const { return wpot.data(); }
+  const double* GetdopyxData() const { return dopyx.data(); }
+  double* GetdpotData() { return dpot.data(); }
+  double* GetwpotData() { return wpot.data(); }
+  double* GetdopyxData() { return dopyx.data(); }
   double Getvbias() const { return vbias; }
   double Getvdepl() const { return vdepl; }
   double GetvdeplEff() const { return vdeplEff; }
@@ -164,6 +181,7 @@ class Potentials {
   std::size_t FinestIndex(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(finestXmax) + static_cast<std::size_t>(column);
   }
+  int Allocate(const GridSizing& g, int thickness);
   void Restriktor(solver::ThreadPool& pool);
   void Prolongation(bool readoutTop, solver::ThreadPool& pool);
   void AddGainLayer(Settings& settings);
@@ -173,9 +191,11 @@ class Potentials {
   int ymax = 0;
   double binx = 0;
   double biny = 0;
+  double pitch = 0;  // columns
+  double width = 0;  // columns
   double thicknessUm = 0;
-  double pitch = 0;
-  double width = 0;
+  double pitchUm = 0;
+  double widthUm = 0;
   int nstrips = 0;
   double vbias = 0;
   double vdepl = 0;

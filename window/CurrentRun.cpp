@@ -164,13 +164,7 @@ RunSnapshot VQGUI::TakeRunSnapshot() {
     batch.lastEvent = Truncated(start + batch.countEntry) - 1;
   }
 
-  FrontEndRunSettings& fe = r.frontEnd;
-  fe.electronicsOn = GetOscOn();
-  fe.scopeBandwidthGHz = GetOscBW();
-  fe.csaImpedanceOhm = GetCSAImp();
-  fe.detectorCapacitancePF = GetCDet();
-  fe.signalFilesOn = GetFileNameOn();
-  fe.printSamplingGSps = std::max(1, GetPrintSampling());
+  r.frontEnd = FrontEndSettingsFrom(*this);
   return r;
 }
 
@@ -487,12 +481,13 @@ void VQGUI::BatchStatistics(CurrentRunState& st, int n) {
         c->Divide(1, 2, 0.002, 0.002);
       }
     }
-    const TimingResults& t = run.timing;
-    jhist->Fill(t.jitterNs);
-    tvthhist->Fill(t.csaRiseNs);
-    bbtvthhist->Fill(t.bbRiseNs);
-    twtothist->Fill(t.csaFallNs - t.csaRiseNs, t.csaRiseNs);
-    bbtwtothist->Fill(t.bbFallNs - t.bbRiseNs, t.bbRiseNs);
+    // The timing results the electronics left in the run's store.
+    const Settings& t = st.settings;
+    jhist->Fill(t.GetJitter());
+    tvthhist->Fill(t.GetCSATVth());
+    bbtvthhist->Fill(t.GetBBTVth());
+    twtothist->Fill(t.GetCSAFTVth() - t.GetCSATVth(), t.GetCSATVth());
+    bbtwtothist->Fill(t.GetBBFTVth() - t.GetBBTVth(), t.GetBBTVth());
     const struct {
       std::shared_ptr<kit::Canvas> canvas;
       const char* name;

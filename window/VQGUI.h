@@ -180,6 +180,8 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<kit::Function> fitLandau, fitLandau1;
   double driftPlotPosition = 0;   // um
   double weightPlotPosition = 0;  // um
+  // The parameter file that the overwrite question of "Save" was asked for (with overwritePending).
+  std::string overwritePendingPath;
 
   // Canvases and plot objects that live as long as the window.
   std::shared_ptr<kit::Canvas> driftCanvas, driftPCanvas, weightCanvas, weightPCanvas, currentsCanvas;
@@ -300,7 +302,8 @@ class VQGUI : public QWidget, public Settings {
   int SetStopOn();
   void CloseWindow();
 
-  // Slots whose work belongs to the solver, the current run and the sensor files.
+  // Slots whose work belongs to the solver, the current run and the sensor files (SaveData,
+  // LoadData and SaveGraph are defined in files/).
   void SetButton();
   void SaveData();
   void LoadData();

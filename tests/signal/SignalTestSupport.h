@@ -109,9 +109,9 @@ inline RunSnapshot PlainSnapshot() {
   r.transport.timeStepS = 2e-12;
   r.transport.pairsPerCarrier = 1;
   r.transport.particlesPerEvent = 1;
-  r.frontEnd.scopeBandwidthGHz = 2;
-  r.frontEnd.csaImpedanceOhm = 50;
-  r.frontEnd.detectorCapacitancePF = 2;
+  r.frontEnd.scopeBandwidth_GHz = 2;
+  r.frontEnd.csaImpedance_ohm = 50;
+  r.frontEnd.detectorCapacitance_pF = 2;
   return r;
 }
 

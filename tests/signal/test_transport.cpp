@@ -12,6 +12,7 @@
 #include "SignalTestSupport.h"
 #include "kit/Canvas.h"
 #include "kit/Hist.h"
+#include "material/Material.h"
 #include "signal/Deposition.h"
 #include "signal/Mobility.h"
 #include "signal/Transport.h"
@@ -24,7 +25,7 @@ using signaltest::UniformPad;
 
 namespace {
 
-constexpr double kQ = 1.602177e-19;
+constexpr double kQ = material::kElementaryChargeCoulomb;
 
 // 300 um thick (1200 rows of 0.25 um), 41 um wide, 300 V: 1e6 V/m.
 class Transport : public testing::Test {
@@ -175,7 +176,7 @@ TEST_F(Transport, TimeBaseAndEmptyEvent) {
     EXPECT_EQ(static_cast<int>(r.time.size()), r.IMax);
     EXPECT_NE(lines.find("Gain in simulation = 1\n"), std::string::npos);
   }
-  EXPECT_NEAR(CsaInputTimeConstant(run.snapshot.frontEnd), 127.78e-12, 0.01e-12);
+  EXPECT_NEAR(run.currents.tauIn, 127.78e-12, 0.01e-12);
 }
 
 TEST_F(Transport, CalibrationPulse) {

@@ -213,12 +213,12 @@ TEST_F(CurrentWindow, LandauBatchFitsOverTheDisplayedRangeWithinTheLimits) {
   // The width's limits become 0..10 RMS of the data, whatever the run asked for.
   EXPECT_GE(gui->fitLandau->GetParameter(2), 0);
   EXPECT_LE(gui->fitLandau->GetParameter(2), 10 * gui->enhist->GetRMS() + 1e-9);
-  // Without gain "MeasEnhist" shows 0..500 and lies near 75 pairs per micron, below its MPV limits:
+  // Without gain "MeasEnhist" shows 0..500 and peaks near 75 pairs per micron, below its MPV limits:
   // the MPV stays at 100 or above.
   const std::vector<kit::Function> onMeas = gui->measEnhist->GetFunctions();
   ASSERT_EQ(onMeas.size(), 1u);
   EXPECT_DOUBLE_EQ(onMeas[0].GetXmax(), 500);
-  EXPECT_LT(gui->measEnhist->GetMean(), 100);
+  EXPECT_LT(gui->measEnhist->GetBinCenter(gui->measEnhist->GetMaximumBin()), 100);
   EXPECT_GE(gui->fitLandau1->GetParameter(1), 100);
   EXPECT_EQ(gui->enhist->GetEntries(), 22);
 }
@@ -280,7 +280,7 @@ TEST(RunSnapshot, TakenFromTheEntriesWithTheirUnits) {
   EXPECT_DOUBLE_EQ(r.transport.timeStepS, 0.5e-12);
   EXPECT_EQ(r.transport.pairsPerCarrier, 7);
   EXPECT_DOUBLE_EQ(gui->GetBBGain(), 4700);
-  EXPECT_EQ(r.frontEnd.scopeBandwidthGHz, 1);  // 0 GHz would make the time constants infinite
+  EXPECT_EQ(r.frontEnd.scopeBandwidth_GHz, 1);  // 0 GHz would make the time constants infinite
   EXPECT_EQ(r.sensor.temperatureK, 1);         // 0 K is held at 1 K
   EXPECT_EQ(r.sensor.magneticFieldT, 0);       // the B-field check is off
   EXPECT_EQ(r.source.alphaRangeUm, 12);
