@@ -7,7 +7,6 @@
 #include <pthread.h>
 
 #include <QLabel>
-#include <QMetaObject>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,11 +84,6 @@ struct VQGUI::CurrentRunState {
   RunObserver observer;
   RunTimings timings;
 };
-
-template <class F>
-void VQGUI::PostToGui(F&& f) {
-  QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
-}
 
 // --- Start, end and stop (GUI thread) ---------------------------------------------------------------
 

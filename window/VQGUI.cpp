@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -191,6 +192,26 @@ void VQGUI::CloseWindow() {
 void VQGUI::closeEvent(QCloseEvent* event) {
   event->accept();
   CloseWindow();
+}
+
+// --- Calls posted to the GUI thread -------------------------------------------------------------
+
+void VQGUI::PostToGui(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(call));
+  if (postedScheduled_) return;
+  postedScheduled_ = true;
+  QMetaObject::invokeMethod(this, "RunPostedCalls", Qt::QueuedConnection);
+}
+
+void VQGUI::RunPostedCalls() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    calls.swap(posted_);
+    postedScheduled_ = false;
+  }
+  for (const std::function<void()>& call : calls) call();
 }
 
 // --- Result labels ------------------------------------------------------------------------------

@@ -12,9 +12,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/Canvas.h"
 #include "kit/Ellipse.h"
@@ -131,6 +134,11 @@ class VQGUI : public QWidget, public Settings {
   void SetButtonEnabled(QPushButton* button, bool enabled);
   // The button's own state (what it shows when no run is active).
   bool IsButtonEnabled(const QPushButton* button) const;
+
+  // A call to run on the GUI thread, carrying its copies; from any thread, never waiting for the GUI
+  // thread. Calls run in the order posted; while some wait, a new one joins them instead of adding
+  // to the event queue.
+  void PostToGui(std::function<void()> call);
 
   // --- Result labels and plot style (any thread) -------------------------------------------------
   void SetQLabel(const char* q1, const char* q2, const char* q3, const char* q4, const char* q5,
@@ -323,6 +331,11 @@ class VQGUI : public QWidget, public Settings {
   void ApplyLifetimes(const std::string& e, const std::string& h);
   void ApplyCanvasChanged(const std::string& canvasName);
 
+ private slots:
+  // Runs the calls posted with PostToGui (invoked by name, so that nothing the worker made travels
+  // through Qt's queue).
+  void RunPostedCalls();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -358,9 +371,10 @@ class VQGUI : public QWidget, public Settings {
   struct CurrentRunState;
   int RunEvent(CurrentRunState& state, int n);
   void BatchStatistics(CurrentRunState& state, int n);
-  // A call on the GUI thread, posted from the worker.
-  template <class F>
-  void PostToGui(F&& f);
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  bool postedScheduled_ = false;
 
   std::shared_ptr<WindowDisplay> display_;
   // The running run's settings, settings store and field grids, taken before the worker starts.

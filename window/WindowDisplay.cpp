@@ -1,9 +1,9 @@
 #include "window/WindowDisplay.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <array>
 
+#include <QMetaObject>
 #include "window/VQGUI.h"
 
 void WindowDisplay::Detach() {
@@ -23,7 +23,7 @@ void WindowDisplay::Post(F&& apply) {
   }
   // Queued while the window is known to live (Detach waits for the lock), delivered only if it
   // still does.
-  QMetaObject::invokeMethod(gui, [gui, apply = std::forward<F>(apply)]() { apply(gui); }, Qt::QueuedConnection);
+  gui->PostToGui([gui, apply = std::forward<F>(apply)]() { apply(gui); });
 }
 
 void WindowDisplay::ShowStatus(const std::string& text, std::uint32_t rgb) {
@@ -40,7 +40,7 @@ void WindowDisplay::ShowStatus(const std::string& text, std::uint32_t rgb) {
   pendingStatus_.emplace(text, rgb);
   if (statusPosted_) return;
   statusPosted_ = true;
-  QMetaObject::invokeMethod(gui, [gui] { gui->GetWindowDisplay()->DeliverStatus(); }, Qt::QueuedConnection);
+  gui->PostToGui([gui] { gui->GetWindowDisplay()->DeliverStatus(); });
 }
 
 void WindowDisplay::DeliverStatus() {
@@ -80,7 +80,7 @@ void WindowDisplay::CanvasChanged(const std::string& canvasName) {
   pendingCanvases_.insert(canvasName);
   if (canvasesPosted_) return;
   canvasesPosted_ = true;
-  QMetaObject::invokeMethod(gui, [gui] { gui->GetWindowDisplay()->DeliverCanvases(); }, Qt::QueuedConnection);
+  gui->PostToGui([gui] { gui->GetWindowDisplay()->DeliverCanvases(); });
 }
 
 void WindowDisplay::DeliverCanvases() {
