@@ -141,7 +141,8 @@ class VQGUI : public QWidget, public Settings {
   // apply this after selecting the three gain choices.
   void ApplyNoSpeciesRule();
   // Selects the three gain choices (model, species, profile) from a parameter map, each with its
-  // handler; a code that names no entry of its list is reported and left alone.
+  // handler; a code that names no entry of its list is reported and left alone, and profile 0 with
+  // a species chosen keeps the profile the species selected.
   void SelectGainChoices(const ParameterMap& map);
 
   // --- Owned objects ---------------------------------------------------------------------------------

@@ -67,13 +67,43 @@ TEST(StartUp, GainKeysOfTheFileRunModelSpeciesAndProfileHandlersInOrder) {
   EXPECT_EQ(gui->GetGainDoping(), kBoron);
   EXPECT_EQ(gui->GetGainShape(), 1);
   EXPECT_TRUE(gui->gainShapeCombo->isEnabled());
-  EXPECT_EQ(gui->samplingEntry->GetNumber(), 0.1);
+  // The handlers' time step 0.1 and y step 0.2 give way to the file's (here the defaults).
+  EXPECT_EQ(gui->samplingEntry->GetNumber(), 1);
   EXPECT_FALSE(gui->samplingEntry->isEnabled());
-  EXPECT_DOUBLE_EQ(gui->GetStepy(), 0.21);
-  EXPECT_EQ(gui->stepYEntry->GetNumber(), 0.2);
+  EXPECT_EQ(gui->stepYEntry->GetNumber(), 0.1);
   EXPECT_FLOAT_EQ(gui->GetDopingGLScale(), 0.85f);
   EXPECT_EQ(gui->dopLevEntry->GetNumber(), 3.5);
   EXPECT_EQ(gui->dataNameEntry->text(), "gain.dat");
+}
+
+// The gain handlers rewrite the profile, the peak doping and the two steps; what the file says wins.
+TEST(StartUp, TheFileValuesSurviveTheGainHandlers) {
+  const struct {
+    const char* file;
+    int species, profile;
+    double dopLev, stepY, sampling;
+  } cases[] = {
+      {"DOPING_GL 1\n", kBoron, 2, 1.2, 0.1, 1},
+      {"KIND_GL 2\nDOPING_GL 2\nDOP_LEV 4\nSTEPY 0.05\nSAMPLING 0.5\n", kBoronCarbon, 2, 4, 0.05, 0.5},
+      {"DOPING_GL 3\nSHAPE_GL 5\nSTEPY 0.02\nSAMPLING 0.1\n", kGallium, 5, 1.2, 0.02, 0.1},
+      {"DOPING_GL 1\nSHAPE_GL 0\nSTEPY 0.3\n", kBoron, 2, 1.2, 0.3, 1},
+      {"SHAPE_GL 4\nSTEPY 0.3\nSAMPLING 2\n", kNoImplant, kGainShapeNone, 1.2, 0.3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WorkFolder folder;
+    folder.Write("sensors/data/g.dat", c.file);
+    Console console;
+    auto gui = StartWindow({"velquin", "g", "x"});
+    EXPECT_EQ(gui->GetGainDoping(), c.species);
+    EXPECT_EQ(gui->gainDopingCombo->GetSelected(), c.species);
+    EXPECT_EQ(gui->GetGainShape(), c.profile);
+    EXPECT_EQ(gui->gainShapeCombo->GetSelected(), c.profile);
+    EXPECT_EQ(gui->gainShapeCombo->isEnabled(), c.species != kNoImplant);
+    EXPECT_EQ(gui->dopLevEntry->GetNumber(), c.dopLev);
+    EXPECT_EQ(gui->stepYEntry->GetNumber(), c.stepY);
+    EXPECT_EQ(gui->samplingEntry->GetNumber(), c.sampling);
+  }
 }
 
 TEST(StartUp, ControlsStartInTheirStates) {
