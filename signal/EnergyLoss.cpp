@@ -32,6 +32,10 @@ bool EnergyLossTable::Set(const std::vector<double>& edges, const std::vector<do
     }
     cdf[i + 1] = cdf[i] + contents[i];
   }
+  if (!std::isfinite(cdf.back())) {
+    error = "the contents sum beyond the range of a double";
+    return false;
+  }
   if (!(cdf.back() > 0)) {
     error = "the histogram is empty";
     return false;
@@ -66,6 +70,12 @@ double EnergyLossTable::Mean() const {
   return m;
 }
 
+namespace {
+// Far more bins than a table of 1 um energy losses needs (a few thousand), far fewer than would
+// strain the memory.
+constexpr std::size_t kLongestEnergyLossTable = std::size_t{1} << 20;
+}  // namespace
+
 EnergyLossData LoadEnergyLossFile(const std::string& path) {
   EnergyLossData data;
   kit::ObjectReader reader;
@@ -75,8 +85,8 @@ EnergyLossData LoadEnergyLossFile(const std::string& path) {
   }
   for (const char* name : {"Silicon_Tesk", "Diamond_Tesk"}) {
     std::vector<double> edges, contents;
-    kit::FileResult r = reader.ReadVector(std::string(name) + "/edges", edges);
-    if (r) r = reader.ReadVector(std::string(name) + "/contents", contents);
+    kit::FileResult r = reader.ReadVector(std::string(name) + "/edges", edges, true, kLongestEnergyLossTable + 1);
+    if (r) r = reader.ReadVector(std::string(name) + "/contents", contents, true, kLongestEnergyLossTable);
     if (!r) {
       data.error = "Energy-loss data file " + path + ", histogram " + name + ": " + r.message;
       return data;
