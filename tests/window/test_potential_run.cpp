@@ -175,7 +175,9 @@ TEST_F(PotentialRun, GeometryRefusalsNameTheirCauseAndChangeNothing) {
       ExpectRunButtons(true, true, true);
     } else {
       EXPECT_EQ(result, 0);
-      EXPECT_TRUE(recorder->statuses.empty());
+      // The status the refusals replaced comes back.
+      const std::vector<Status> restored = {{"Done", kGreen}};
+      EXPECT_EQ(recorder->statuses, restored);
     }
     entry->SetNumber(before);
   }
