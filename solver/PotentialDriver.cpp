@@ -18,17 +18,17 @@ double NextStepEntry(double binSize) {
 
 SensorCounts CheckedSensorCounts(double thickness, double strips) {
   SensorCounts c;
-  auto describe = [](const char* what, double v) {
+  auto describe = [](const char* what, double v, const char* unit) {
     std::ostringstream os;
-    os << what << v << " is more than a grid can hold";
+    os << what << v << unit << " is more than a grid can hold";
     return os.str();
   };
   // Both entries are whole and never negative. The grid holds its pair count, 75 per micrometre of
   // thickness, as an int.
   if (!(thickness <= static_cast<double>(INT_MAX / 75))) {
-    c.refusal = describe("the thickness of ", thickness) + " um";
+    c.refusal = describe("the thickness of ", thickness, " um");
   } else if (!(strips < static_cast<double>(INT_MAX))) {
-    c.refusal = describe("the strip count of ", strips);
+    c.refusal = describe("the strip count of ", strips, "");
   } else {
     c.thickness = static_cast<int>(thickness);
     c.strips = static_cast<int>(strips);
