@@ -38,6 +38,9 @@ void VQGUI::BuildLeftColumn(QWidget* column, const ParameterMap& map) {
 
   statusLabel = Label("Press 'Potential' and then 'Currents' ", column);
   look::SetBackground(statusLabel, 0x00ff00);
+  // A long refusal (the grid, its memory, the limit and the step that fits) wraps within the column
+  // instead of widening the window.
+  statusLabel->setWordWrap(true);
   col->addWidget(statusLabel);
 
   // Run.
