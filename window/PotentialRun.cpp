@@ -156,18 +156,19 @@ int VQGUI::CallBoundaryConditions() {
   // the old one has is zeroed in place later.
   const GridSizing sizing = SizeGrid(thickness, strips, pitch, width, trial.GetStepx(), trial.GetStepy());
   const std::size_t nodes = static_cast<std::size_t>(sizing.xmax) * static_cast<std::size_t>(sizing.ymax);
+  const bool reusable = !sensorGrid.IsEmpty() && nodes == sensorGrid.FinestNodes() &&
+                        sensorGrid.GetXMAX() == sensorGrid.GetFinestXMAX() &&
+                        sensorGrid.GetYMAX() == sensorGrid.GetFinestYMAX();
   Potentials::Arrays arrays;
-  if (nodes != sensorGrid.FinestNodes() || sensorGrid.IsEmpty()) {
-    arrays = Potentials::AllocateArrays(nodes);
-    if (!arrays.ok) {
-      std::ostringstream os;
-      os << "the memory for the grid of " << sizing.xmax << " x " << sizing.ymax << " nodes (about "
-         << DescribeMemory(sizing.needBytes) << ") is not to be had";
-      const std::string text = SetupRefusalText(os.str());
-      vq::Line() << text;
-      RefuseSetUp(text);
-      return 1;
-    }
+  if (sizing.refusal.empty() && !reusable) arrays = Potentials::AllocateArrays(nodes);
+  if (!sizing.refusal.empty() || (!reusable && !arrays.ok)) {
+    std::ostringstream os;
+    os << "the memory for the grid of " << sizing.xmax << " x " << sizing.ymax << " nodes (about "
+       << DescribeMemory(sizing.needBytes) << ") is not to be had";
+    const std::string text = SetupRefusalText(sizing.refusal.empty() ? os.str() : sizing.refusal);
+    vq::Line() << text;
+    RefuseSetUp(text);
+    return 1;
   }
 
   SetVDepl(deplVoltageEntry->GetNumber());
@@ -198,7 +199,10 @@ int VQGUI::CallBoundaryConditions() {
   driftFieldGrid.reset();
   weightingFieldGrid.reset();
   gridSolved = false;
-  sensorGrid.SetPitchWidthXY(thickness, strips, pitch, width, GetStepx(), GetStepy(), std::move(arrays));
+  // With its memory in hand (or the old grid's to zero) this cannot fail; if it did, the guard of
+  // the slot reports it.
+  if (sensorGrid.SetPitchWidthXY(thickness, strips, pitch, width, GetStepx(), GetStepy(), std::move(arrays)) != 0)
+    throw std::bad_alloc();
   sensorGrid.SetV(bias, GetVDepl());
   sensorGrid.SetDoping(dopingStrip, dopingBulk);
   dhist->Reset();
@@ -214,8 +218,8 @@ int VQGUI::CallBoundaryConditions() {
              << " Bin size on x = " << binx << " micron";
 
   // The next run builds its grid from the bin sizes truncated to two decimals.
-  stepXEntry->SetNumber(0.01 * static_cast<int>(100 * binx));
-  stepYEntry->SetNumber(0.01 * static_cast<int>(100 * biny));
+  stepXEntry->SetNumber(NextStepEntry(binx));
+  stepYEntry->SetNumber(NextStepEntry(biny));
   SetStepx(stepXEntry->GetNumber());
   SetStepy(stepYEntry->GetNumber());
 
