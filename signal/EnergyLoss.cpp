@@ -66,7 +66,8 @@ double EnergyLossTable::Sample(kit::Random& random) const {
 
 double EnergyLossTable::Mean() const {
   double m = 0;
-  for (std::size_t k = 0; k + 1 < cdf_.size(); ++k) m += (cdf_[k + 1] - cdf_[k]) * 0.5 * (edges_[k] + edges_[k + 1]);
+  // The centre as a sum of halves: edges near the top of the double range do not overflow.
+  for (std::size_t k = 0; k + 1 < cdf_.size(); ++k) m += (cdf_[k + 1] - cdf_[k]) * (0.5 * edges_[k] + 0.5 * edges_[k + 1]);
   return m;
 }
 

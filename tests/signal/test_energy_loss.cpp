@@ -109,6 +109,9 @@ TEST(EnergyLossTable, SamplesLikeTheHistogram) {
   EXPECT_DOUBLE_EQ(t.Quantile(0.25), 2);
   EXPECT_DOUBLE_EQ(t.Quantile(0.625), 3);
   EXPECT_NEAR(t.Mean(), 0.25 * 0.5 + 0.75 * 3, 1e-12);
+  // Edges near the top of the double range keep a finite mean.
+  ASSERT_TRUE(t.Set({0, 1e308, 1.7e308}, {1, 1}, why)) << why;
+  EXPECT_TRUE(std::isfinite(t.Mean()));
 }
 
 TEST(EnergyLossTable, RefusesBadHistograms) {
