@@ -332,7 +332,7 @@ TEST(HistThreads, AWorkerFillsWhileAReaderCopies) {
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if VQTEST_DATA_LIMIT
 // A rebinning whose cells cannot be had leaves the map as it was: no binning that its contents do
 // not match.
 TEST(Hist2FDeathTest, ARebinWithoutTheMemoryKeepsTheMap) {

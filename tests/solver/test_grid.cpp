@@ -374,7 +374,7 @@ TEST(SetupRefusal, CountsBeyondWhatAGridHoldsAreNamed) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if VQTEST_DATA_LIMIT
 namespace {
 
 // Runs in the child of the death test below; the exit status counts what went wrong.

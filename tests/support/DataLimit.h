@@ -1,10 +1,17 @@
 #pragma once
 // A limit on the process's data size (heap, and private writable mappings such as thread stacks),
 // for tests of what happens when memory or threads are not to be had. Meant for a child process of
-// a death test: the limit holds for the whole process. AddressSanitizer ends the process on a
-// failed allocation instead of reporting it, so these tests do not run under it.
+// a death test: the limit holds for the whole process. AddressSanitizer and ThreadSanitizer end the
+// process on a failed allocation instead of reporting it, so these tests do not run under them:
+// they are built only where VQTEST_DATA_LIMIT is 1.
 
 #include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VQTEST_DATA_LIMIT 0
+#else
+#define VQTEST_DATA_LIMIT 1
+#endif
 
 #include <fstream>
 #include <string>

@@ -320,7 +320,7 @@ TEST_F(PotentialRun, ASuccessfulSetUpGivesBackTheStatusARefusalReplaced) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if VQTEST_DATA_LIMIT
 using PotentialRunDeathTest = PotentialRun;
 
 // Under a data-size limit a set-up whose grid cannot be had is refused, naming the memory, and
