@@ -313,7 +313,7 @@ TEST(SetupRefusal, AGridBeyondTheMemoryNamesTheWayOut) {
     EXPECT_NE(cause.find(" (the memory limit)"), std::string::npos) << cause;
     const double need = NumberAfter(cause, "needs about ");
     const double held = NumberAfter(cause, ", more than ");
-    if (cause.find("needs about") != std::string::npos) EXPECT_GT(need, held) << cause;
+    EXPECT_GT(need, held) << cause;
     const std::string w = c.wayOut;
     if (w == "none") {
       EXPECT_NE(cause.find("; no step up to 2 um fits: the sensor must be thinner or narrower"), std::string::npos)
