@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "material/Material.h"
+
 namespace {
 
 struct CollisionModel {
@@ -50,7 +52,7 @@ struct CollisionModel {
   double closeK = 27.0;       // eV/um: coefficient of k / E^2
   double softRate = 3.92;     // soft collisions per um
   double topEdge = 100.0e3;   // eV: E_max
-  double pairEnergy = 3.6;    // eV per pair, for the printed checks
+  double pairEnergy = material::kSilicon.pairEnergyEv;  // eV per pair, for the printed checks
 };
 
 double CloseRate(const CollisionModel& m) { return m.closeK * (1.0 / m.closeLow - 1.0 / m.topEdge); }
@@ -75,7 +77,7 @@ double SliceLoss(const CollisionModel& m, gsl_rng* r) {
 
 std::vector<double> BinEdgesEv(double top) {
   std::vector<double> edges;
-  const double linearStep = 3.6, linearTop = 4000.0, growth = 1.015;
+  const double linearStep = material::kSilicon.pairEnergyEv, linearTop = 4000.0, growth = 1.015;
   for (int i = 0; i * linearStep < linearTop; ++i) edges.push_back(i * linearStep);
   double e = edges.back() + linearStep;
   while (e < top) {
@@ -218,14 +220,15 @@ int main(int argc, char** argv) {
   si.material = "silicon";
   CollisionModel dia = si;
   dia.material = "diamond";
-  const double densityRatio = (3.52 * 0.4996) / (2.329 * 0.4985);
+  const double densityRatio = (material::kDiamond.densityGPerCm3 * material::kDiamond.chargeToMass) /
+                              (material::kSilicon.densityGPerCm3 * material::kSilicon.chargeToMass);
   dia.softRate = si.softRate * densityRatio;
   dia.closeK = si.closeK * densityRatio;
-  dia.pairEnergy = 13.6;
+  dia.pairEnergy = material::kDiamond.pairEnergyEv;
   // Top edge for a mean of 36 pairs/um at 13.6 eV: soft + k ln(E_max / E_c) = 489.6 eV/um.
   const double diaSoft = MeanLoss(CollisionModel{dia.material, dia.softLow, dia.closeLow, 0.0, dia.softRate,
                                                  dia.topEdge, dia.pairEnergy});
-  dia.topEdge = dia.closeLow * std::exp((36.0 * 13.6 - diaSoft) / dia.closeK);
+  dia.topEdge = dia.closeLow * std::exp((material::kDiamondMipPairsPerUm * dia.pairEnergy - diaSoft) / dia.closeK);
 
   gsl_rng* r = gsl_rng_alloc(gsl_rng_mt19937);
   gsl_rng_set(r, 20240601);

@@ -53,6 +53,8 @@ double Random::Gaus(double mean, double sigma) {
 
 double Random::Landau(double mpv, double sigma) { return mpv + sigma * gsl_ran_landau(rng_); }
 
+double Random::LandauAtMode(double mode, double sigma) { return Landau(mode + kLandauModeOffset * sigma, sigma); }
+
 unsigned int Random::Poisson(double mean) {
   if (!(mean > 0.0) || !std::isfinite(mean)) return 0;
   return gsl_ran_poisson(rng_, mean);

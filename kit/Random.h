@@ -17,6 +17,10 @@ namespace kit {
 
 class Hist1F;
 
+// Landau's density phi(lambda) (gsl_ran_landau_pdf) peaks at lambda = -kLandauModeOffset: the most
+// probable value of a Landau of location m and width s is m - 0.22278 s.
+inline constexpr double kLandauModeOffset = 0.22278298;
+
 class Random {
  public:
   // The twister takes 32 bits of seed; seed 0 gives the same stream as 4357 (GSL's default seed).
@@ -42,6 +46,8 @@ class Random {
   // Landau's distribution with location mpv and width sigma: mpv + sigma * gsl_ran_landau. The
   // location is not the mode; the mode lies 0.22278 * sigma below it.
   double Landau(double mpv = 0.0, double sigma = 1.0);
+  // Landau's distribution whose most probable value is mode: location mode + 0.22278 sigma.
+  double LandauAtMode(double mode, double sigma);
   // Poisson with the given mean; a mean that is not positive (or not finite) gives 0.
   unsigned int Poisson(double mean);
   // Exponential with mean tau.

@@ -9,6 +9,7 @@ packages=(
   libgsl-dev libhdf5-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  python3-h5py  # a test opens the sensor graph files as a user would, from Python
 )
 
 missing=()

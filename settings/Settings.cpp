@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 
 Settings::Settings()
@@ -18,13 +19,10 @@ double Settings::GetNStrips() const {
   return n;
 }
 
-// Meroli, Passeri and Servoli, JINST 6 (2011) P06013: most probable loss 0.027 ln(t/um) + 0.126 keV/um.
-double ThinSiliconMostProbableLoss(double t) { return 0.027 * std::log(t) + 0.126; }
-
 int MostProbablePairsPerMicron(double thickness, double angleDegrees) {
   const double path = thickness / std::cos(angleDegrees * M_PI / 180.0);
-  // At 3.6 eV per pair.
-  double m = 277.77777777777777 * ThinSiliconMostProbableLoss(path);
+  // The law is silicon's, and so is the pair energy, whatever the material.
+  double m = 1000 / material::kSilicon.pairEnergyEv * material::ThinSiliconMostProbableLoss(path);
   if (!std::isfinite(m) || m < 50 || m > 100) m = 75;
   return static_cast<int>(m);
 }

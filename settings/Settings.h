@@ -362,8 +362,6 @@ class Settings {
   std::shared_ptr<vq::Display> display_;
 };
 
-// Most probable energy loss [keV/um] of a minimum-ionising particle along a path of t um of silicon.
-double ThinSiliconMostProbableLoss(double t);
 // The most probable number of electron-hole pairs per micrometre of silicon crossed along a path of
 // t micrometres, as the window's particle entry proposes it.
 int MostProbablePairsPerMicron(double thickness, double angleDegrees);

@@ -2,21 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
 #include <numbers>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "kit/Canvas.h"
 #include "kit/Ellipse.h"
 #include "kit/Hist.h"
 #include "kit/Random.h"
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
 #include "signal/Carriers.h"
 #include "signal/RunContext.h"
 #include "solver/Potentials.h"
-
-// Meroli, Passeri and Servoli, JINST 6 (2011) P06013: FWHM 0.31 (t/um)^-0.19 keV/um.
-double ThinSiliconLossWidth(double t) { return 0.31 * std::pow(t, -0.19); }
 
 double WrapX(double x, double W) {
   if (!(W > 0)) return 0;
@@ -37,10 +40,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-struct Pair {
-  double xe, y, xh;  // the two carriers of a pair share y; x may differ
-};
-
 double Thickness(const Potentials& g) { return g.GetYMAX() * g.GetBinSizey(); }
 double Width(const Potentials& g) { return g.GetXMAX() * g.GetBinSizex(); }
 
@@ -48,37 +47,119 @@ double Width(const Potentials& g) { return g.GetXMAX() * g.GetBinSizex(); }
 double ClampDepth(double y, double T) { return std::clamp(y, 0.3, std::nextafter(T - 0.3, 0.0)); }
 
 int Precision(const Settings& s) { return std::max(1, s.GetPrecision()); }
+
+// A value rounded to single precision, as the model rounds its entries and draws; a value beyond
+// the single-precision range is held at its largest value (such a deposit never fits an array).
+float Single(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!(v == v)) return 0;
+  return static_cast<float>(std::clamp(v, -kMax, kMax));
+}
 int Particles(const Settings& s) { return std::max(1, s.GetNumberP()); }
 
-// The pair energy [eV] that turns deposited energy into pairs.
-double PairEnergy(int det) { return det == kDiamond ? 13.6 : 3.6; }
+// The pair energy [eV] that turns deposited energy into pairs: the energy-loss material's.
+double PairEnergy(int det) {
+  const material::Material* m = material::EnergyLossMaterialOf(det);
+  return (m ? *m : material::kSilicon).pairEnergyEv;
+}
 
-// Writes the pairs into the array, electrons first. A deposit that does not fit places nothing.
-int PlacePairs(Potentials& grid, std::span<Carriers> carriers, const std::vector<Pair>& pairs, Settings& s) {
-  const std::size_t n = pairs.size();
-  if (2 * n > carriers.size()) {
-    vq::Line() << "The deposit of " << n << " pairs needs " << 2 * n << " carrier slots, the carrier array holds "
-               << carriers.size() << ": nothing is placed";
-    s.Show().ShowStatus("Deposit too large for the carrier array: raise the precision", statuscolor::kRed);
-    grid.Setmipcharge(0);
-    return 1;
+// Carrier slots the deposit may fill: the array, and no more than the run's capacity when it is set.
+std::size_t Capacity(std::span<Carriers> carriers, const Settings& s) {
+  std::size_t c = carriers.size();
+  if (s.GetDimMaxCarriers() > 0) c = std::min(c, static_cast<std::size_t>(s.GetDimMaxCarriers()));
+  return std::min<std::size_t>(c, 2 * static_cast<std::size_t>(std::numeric_limits<int>::max()));
+}
+
+// The count of a deposit too large to count: beyond 1e18 pairs.
+constexpr std::int64_t kUncountable = std::numeric_limits<std::int64_t>::max();
+
+bool Fits(std::int64_t tracked, std::size_t capacity) {
+  return tracked >= 0 && static_cast<std::uint64_t>(tracked) <= capacity / 2;
+}
+
+// A deposit that does not fit the carrier array, refused before anything is placed or allocated:
+// the array keeps its state, the grid's pair count is 0, and the event fails on red.
+int RefuseDeposit(Potentials& grid, Settings& s, std::int64_t tracked, std::size_t capacity) {
+  vq::Line() << " Warning: ";
+  vq::Line() << " Carriers array at the limit, the program stops";
+  vq::Line() << " You created more than " << capacity << " particles";
+  if (tracked == kUncountable) {
+    vq::Line() << "The deposit holds more than 1e18 pairs, the carrier array holds " << capacity
+               << ": nothing is placed";
+  } else {
+    vq::Line() << "The deposit of " << tracked << " tracked pairs (" << tracked * Precision(s) << " pairs) needs "
+               << 2 * tracked << " carrier slots, the carrier array holds " << capacity
+               << ": nothing is placed; raise the precision";
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    Carriers& e = carriers[i];
-    e = Carriers();
-    e.Setx(pairs[i].xe);
-    e.Sety(pairs[i].y);
-    e.Setinside(kDrifting);
-    e.SetCharge(-1);
-    Carriers& h = carriers[n + i];
-    h = Carriers();
-    h.Setx(pairs[i].xh);
-    h.Sety(pairs[i].y);
-    h.Setinside(kDrifting);
-    h.SetCharge(+1);
+  std::ostringstream os;
+  os.imbue(std::locale::classic());
+  os << "More than " << capacity << " particles, the program stops";
+  s.Show().ShowStatus(os.str(), statuscolor::kRed);
+  grid.Setmipcharge(0);
+  return 1;
+}
+
+// An event of a source that needs the energy-loss data when there are none: it fails on red,
+// naming the file.
+int RefuseWithoutEnergyLoss(Potentials& grid, Settings& s, const EnergyLossData& data) {
+  const std::string why = data.error.empty()
+                              ? std::string("The energy-loss data file ") + kEnergyLossFile + " is not loaded"
+                              : data.error;
+  vq::Line() << why;
+  s.Show().ShowStatus(why, statuscolor::kRed);
+  grid.Setmipcharge(0);
+  return 1;
+}
+
+// Whole pairs and tracked pairs of each slice of a track. The remainders are carried from slice to
+// slice, so a track of A real pairs places floor(floor(A) / P) tracked pairs, less than one tracked
+// pair short of its deposit whatever the precision, and no slice loses its fraction of a pair.
+struct SliceCounts {
+  std::vector<std::int64_t> pairs;    // whole real pairs of each slice
+  std::vector<std::int64_t> tracked;  // tracked pairs of each slice
+  std::int64_t totalTracked = 0;      // the deposit's tracked pairs, or kUncountable
+};
+
+SliceCounts CountSlices(const std::vector<double>& amounts, int P) {
+  // Beyond this the count comes near the end of 64 bits (and no carrier array holds it).
+  constexpr double kLargest = 1e18;
+  SliceCounts c;
+  c.pairs.resize(amounts.size());
+  c.tracked.resize(amounts.size());
+  double cumulative = 0;
+  std::int64_t pairsSoFar = 0, trackedSoFar = 0;
+  for (std::size_t j = 0; j < amounts.size(); ++j) {
+    // A negative or undefined amount deposits nothing.
+    if (amounts[j] > 0) cumulative += amounts[j];
+    if (!(cumulative < kLargest)) {
+      c.totalTracked = kUncountable;
+      return c;
+    }
+    const std::int64_t pairs = static_cast<std::int64_t>(std::floor(cumulative));
+    const std::int64_t tracked = pairs / P;
+    c.pairs[j] = pairs - pairsSoFar;
+    c.tracked[j] = tracked - trackedSoFar;
+    pairsSoFar = pairs;
+    trackedSoFar = tracked;
   }
-  grid.Setmipcharge(static_cast<int>(n));
-  return 0;
+  c.totalTracked = trackedSoFar;
+  return c;
+}
+
+// Writes pair i: its electron in slot i, its hole in slot N + i.
+void PlacePair(std::span<Carriers> carriers, std::size_t N, std::size_t i, double xe, double xh, double y) {
+  Carriers& e = carriers[i];
+  e = Carriers();
+  e.Setx(xe);
+  e.Sety(y);
+  e.Setinside(kDrifting);
+  e.SetCharge(-1);
+  Carriers& h = carriers[N + i];
+  h = Carriers();
+  h.Setx(xh);
+  h.Sety(y);
+  h.Setinside(kDrifting);
+  h.SetCharge(+1);
 }
 
 // The drift-potential map on pad 0 of the drift canvas; the pad the ellipses go to.
@@ -113,7 +194,6 @@ int CreateCharges(Potentials& grid, std::span<Carriers> carriers, int x0, Settin
   const int P = Precision(s);
   const int particles = Particles(s);
   const int det = s.CallGetDetType();
-  if (!run.energyLoss.ok) vq::Line() << run.energyLoss.error;
   vq::Line() << "Tracking one e/h pair for every " << P << " pairs";
 
   const double g = s.GetAngle();
@@ -132,100 +212,107 @@ int CreateCharges(Potentials& grid, std::span<Carriers> carriers, int x0, Settin
   const double cosA = std::cos(a), tanA = std::tan(a);
   const float L = static_cast<float>(T / cosA);
 
-  std::vector<Pair> pairs;
-  if (run.energyLoss.ok) {
-    const EnergyLossTable& table = det == kDiamond ? run.energyLoss.diamond : run.energyLoss.silicon;
-    const double eV = PairEnergy(det);
-    const float q = det == kDiamond ? 36.0f : static_cast<float>(s.GetChargeEntry());
+  // Every source of this function reads the energy-loss data: without them the event fails.
+  if (!run.energyLoss.ok) {
+    if (!batch) vq::Line() << "Total number of pairs = " << 0;
+    return RefuseWithoutEnergyLoss(grid, s, run.energyLoss);
+  }
+  const EnergyLossTable& table = det == kDiamond ? run.energyLoss.diamond : run.energyLoss.silicon;
+  const double eV = PairEnergy(det);
+  const float q = Single(det == kDiamond ? material::kDiamondMipPairsPerUm : s.GetChargeEntry());
 
-    if (!batch) {
-      if (!constQ && !uniformQ && !userQ) vq::Line() << "MIP non-uniform charge deposition and Landau amplitude ";
-      if (constQ && !uniformQ && !userQ) vq::Line() << "MIP non-uniform charge deposition and Fixed amplitude ";
-      if (constQ && uniformQ && !userQ) vq::Line() << "MIP uniform charge deposition ";
-      if (userQ) vq::Line() << "MIP uniform charge deposition with User Charge = " << s.GetChargeEntry() << " pairs/micron";
-      if (run.plots.enhist) run.plots.enhist->Reset();
-      if (run.plots.measEnhist) run.plots.measEnhist->Reset();
-    }
-
-    // Slices s = 0, 1, ... while s <= L; the last one is partial.
-    const int slices = static_cast<int>(std::floor(L)) + 1;
-    const float phiLast = static_cast<float>(L - (slices - 1));
-    std::vector<int> counts(static_cast<std::size_t>(slices), 0);
-    std::vector<int> totals(static_cast<std::size_t>(slices), 0);
-    const double entryPath = T / std::cos(g * kPi / 180);
-    for (int p = 0; p < particles; ++p) {
-      long long sum = 0;
-      for (int j = 0; j < slices; ++j) {
-        int count = 0;
-        if (!uniformQ) {
-          const float d = static_cast<float>(table.Sample(rng) / 1.0);
-          count = static_cast<int>(d * 1e6 / eV);
-        } else if (constQ && !userQ) {
-          count = static_cast<int>(q * 1);
-        } else if (userQ) {
-          // The top laser at 1064 nm: 1 mm absorption length in silicon, entering at the strip face.
-          count = static_cast<int>(q * 1 * std::exp(-(L - j) / 1000));
-        }
-        if (j + 1 > L) count = static_cast<int>(count * phiLast);
-        counts[static_cast<std::size_t>(j)] = count;
-        sum += count;
-      }
-      // A particle whose slices hold no pair deposits nothing, whatever the scale.
-      double k = 1;
-      if (constQ && !uniformQ) {
-        k = sum > 0 ? static_cast<float>((q * T / std::cos(g * kPi / 180)) / static_cast<double>(sum)) : 0.0;
-      } else if (!constQ && !uniformQ) {
-        const double mpv = ThinSiliconMostProbableLoss(entryPath);
-        const double w = ThinSiliconLossWidth(entryPath);
-        const double sigma = w / 4;
-        if (p == 0) {
-          vq::Line() << "# of particles from Landau MPV per micron MPV  = " << mpv * 1000 / eV
-                     << ",  FWHM = " << w * 1000 / eV;
-        }
-        double E = rng.Landau(mpv, sigma);
-        if (E > 5 * mpv) E = rng.Landau(mpv, sigma);
-        k = sum > 0 ? 1000 * E * entryPath / eV / static_cast<double>(sum) : 0.0;
-      }
-      for (int j = 0; j < slices; ++j) {
-        totals[static_cast<std::size_t>(j)] += static_cast<int>(static_cast<float>(counts[static_cast<std::size_t>(j)] * k));
-        counts[static_cast<std::size_t>(j)] = 0;
-      }
-    }
-
-    std::shared_ptr<kit::Pad> pad = DrawMap(run);
-    const int type = s.GetParticleType();
-    const bool fillEnhist = !batch && run.plots.enhist && type != kAlphaTop && type != kAlphaBottom;
-    int largest = 0;
-    for (int k = 0; k < slices; ++k) {
-      const int total = totals[static_cast<std::size_t>(k)];
-      const bool last = k == slices - 1;
-      if (fillEnhist && !last) {
-        run.plots.enhist->Fill(total);
-        largest = std::max(largest, total);
-      }
-      const int nk = total / P;
-      double lastX = 0, lastPlacedY = 0;
-      bool placed = false;
-      for (int u = 0; u < nk; ++u) {
-        const double f = static_cast<double>(u) / nk;
-        const double y = last ? 0.001 + k * cosA + f * cosA * phiLast : k * cosA + f * cosA;
-        const double x = WrapX(x0 + rng.Gaus() - y * tanA, W);
-        lastX = x;
-        if (y >= 0.3 && y < T - 0.3) {
-          pairs.push_back({x, y, x});
-          lastPlacedY = y;
-          placed = true;
-        }
-      }
-      const double r = 2 * nk * 0.003 * P / (0.5 * particles);
-      if (nk > 0) DrawMarker(pad, run, lastX, placed ? lastPlacedY - 0.5 : 10, r);
-    }
-    if (fillEnhist && largest > 0) run.plots.enhist->SetRangeUser(0, 1.5 * largest);
+  if (!batch) {
+    if (!constQ && !uniformQ && !userQ) vq::Line() << "MIP non-uniform charge deposition and Landau amplitude ";
+    if (constQ && !uniformQ && !userQ) vq::Line() << "MIP non-uniform charge deposition and Fixed amplitude ";
+    if (constQ && uniformQ && !userQ) vq::Line() << "MIP uniform charge deposition ";
+    if (userQ) vq::Line() << "MIP uniform charge deposition with User Charge = " << s.GetChargeEntry() << " pairs/micron";
+    if (run.plots.enhist) run.plots.enhist->Reset();
+    if (run.plots.measEnhist) run.plots.measEnhist->Reset();
   }
 
+  // Real pairs of the slices s = 0, 1, ... while s <= L, summed over the event's particles; the last
+  // slice is partial.
+  const int slices = static_cast<int>(std::floor(L)) + 1;
+  const float phiLast = static_cast<float>(L - (slices - 1));
+  std::vector<double> amounts(static_cast<std::size_t>(slices), 0.0);
+  std::vector<double> particle(static_cast<std::size_t>(slices), 0.0);
+  const double entryPath = T / std::cos(g * kPi / 180);
+  for (int p = 0; p < particles; ++p) {
+    double sum = 0;
+    for (int j = 0; j < slices; ++j) {
+      double amount = 0;
+      if (!uniformQ) {
+        const float d = Single(table.Sample(rng) / 1.0);
+        amount = d * 1e6 / eV;
+      } else if (constQ && !userQ) {
+        amount = q * 1;
+      } else if (userQ) {
+        // The top laser at 1064 nm: 1 mm absorption length in silicon, entering at the strip face.
+        amount = q * 1 * std::exp(-(L - j) / 1000);
+      }
+      if (j + 1 > L) amount *= phiLast;
+      particle[static_cast<std::size_t>(j)] = amount;
+      sum += amount;
+    }
+    // A particle whose slices hold no pair deposits nothing, whatever the scale.
+    double k = 1;
+    if (constQ && !uniformQ) {
+      k = sum > 0 ? Single((q * T / std::cos(g * kPi / 180)) / sum) : 0.0;
+    } else if (!constQ && !uniformQ) {
+      const double mpv = material::ThinSiliconMostProbableLoss(entryPath);
+      const double w = material::ThinSiliconLossWidth(entryPath);
+      const double sigma = w / 4;
+      if (p == 0) {
+        vq::Line() << "# of particles from Landau MPV per micron MPV  = " << mpv * 1000 / eV
+                   << ",  FWHM = " << w * 1000 / eV;
+      }
+      // The law gives the most probable loss: Landau's density peaks 0.22278 sigma below its location.
+      double E = rng.LandauAtMode(mpv, sigma);
+      if (E > 5 * mpv) E = rng.LandauAtMode(mpv, sigma);
+      k = sum > 0 ? 1000 * E * entryPath / eV / sum : 0.0;
+    }
+    for (int j = 0; j < slices; ++j) amounts[static_cast<std::size_t>(j)] += particle[static_cast<std::size_t>(j)] * k;
+  }
+
+  // Count first: a deposit that does not fit is refused before anything is drawn or placed.
+  const SliceCounts counts = CountSlices(amounts, P);
+  const std::size_t capacity = Capacity(carriers, s);
+  if (!Fits(counts.totalTracked, capacity)) return RefuseDeposit(grid, s, counts.totalTracked, capacity);
+  const std::size_t N = static_cast<std::size_t>(counts.totalTracked);
+
+  std::shared_ptr<kit::Pad> pad = DrawMap(run);
+  const int type = s.GetParticleType();
+  const bool fillEnhist = !batch && run.plots.enhist && type != kAlphaTop && type != kAlphaBottom;
+  std::int64_t largest = 0;
+  std::size_t slot = 0;
+  for (int k = 0; k < slices; ++k) {
+    const std::int64_t pairs = counts.pairs[static_cast<std::size_t>(k)];
+    const bool last = k == slices - 1;
+    if (fillEnhist && !last) {
+      run.plots.enhist->Fill(static_cast<double>(pairs));
+      largest = std::max(largest, pairs);
+    }
+    const std::int64_t nk = counts.tracked[static_cast<std::size_t>(k)];
+    double lastX = 0, lastY = 0;
+    for (std::int64_t u = 0; u < nk; ++u) {
+      const double f = static_cast<double>(u) / static_cast<double>(nk);
+      double y = last ? 0.001 + k * cosA + f * cosA * phiLast : k * cosA + f * cosA;
+      // Pairs within 0.3 um of a face are placed 0.3 um from it: the deposit keeps its charge.
+      y = std::clamp(y, 0.3, T - 0.3);
+      const double x = WrapX(x0 + rng.Gaus() - y * tanA, W);
+      PlacePair(carriers, N, slot++, x, x, y);
+      lastX = x;
+      lastY = y;
+    }
+    const double r = 2 * static_cast<double>(nk) * 0.003 * P / (0.5 * particles);
+    if (nk > 0) DrawMarker(pad, run, lastX, lastY - 0.5, r);
+  }
+  if (fillEnhist && largest > 0) run.plots.enhist->SetRangeUser(0, 1.5 * static_cast<double>(largest));
+
   UpdateDriftCanvas(run, s);
-  if (!batch) vq::Line() << "Total number of pairs = " << static_cast<long long>(pairs.size()) * P;
-  return PlacePairs(grid, carriers, pairs, s);
+  if (!batch) vq::Line() << "Total number of pairs = " << counts.totalTracked * P;
+  grid.Setmipcharge(static_cast<int>(N));
+  return 0;
 }
 
 namespace {
@@ -257,26 +344,44 @@ int CreateBurst(Burst kind, Potentials& grid, std::span<Carriers> carriers, int 
   const double range = s.GetAlphaRange();
   const double depth = ClampDepth(yc, T);
 
-  std::vector<Pair> pairs;
-  for (int i = 0; i < generated; ++i) {
+  // Depth of generated pair i along the line, and whether it lies inside the sensor.
+  auto depthOf = [&](int i) {
     const double f = static_cast<double>(i) / generated;
-    float y;
-    if (kind == Burst::kAlphaTop) y = static_cast<float>(T - f * range);
-    else if (kind == Burst::kAlphaBottom) y = static_cast<float>(f * range);
-    else y = static_cast<float>(depth <= 2 ? depth : depth + 1 - 2 * f);
-    if (y >= T - 0.3 || y < 0.3) continue;
+    if (kind == Burst::kAlphaTop) return Single(T - f * range);
+    if (kind == Burst::kAlphaBottom) return Single(f * range);
+    return Single(depth <= 2 ? depth : depth + 1 - 2 * f);
+  };
+  auto inside = [&](float y) { return !(y >= T - 0.3 || y < 0.3); };
+
+  // Count the pairs placed before placing any, unless all of them would fit anyway.
+  const std::size_t capacity = Capacity(carriers, s);
+  std::int64_t placed = generated;
+  if (!Fits(generated, capacity)) {
+    placed = 0;
+    for (int i = 0; i < generated && Fits(placed, capacity); ++i) placed += inside(depthOf(i));
+    if (!Fits(placed, capacity)) return RefuseDeposit(grid, s, placed, capacity);
+  } else {
+    placed = 0;
+    for (int i = 0; i < generated; ++i) placed += inside(depthOf(i));
+  }
+  const std::size_t N = static_cast<std::size_t>(placed);
+
+  std::size_t slot = 0;
+  for (int i = 0; i < generated; ++i) {
+    const float y = depthOf(i);
+    if (!inside(y)) continue;
     const double lever = kind == Burst::kAlphaBottom ? y : T - y;
     const double xe = WrapX(xc + lever * sinA + rng.Gaus(), W);
     const double xh = WrapX(xc + lever * sinA + rng.Gaus(), W);
-    pairs.push_back({xe, y, xh});
+    PlacePair(carriers, N, slot++, xe, xh, y);
   }
 
-  const std::size_t n = pairs.size();
-  if (!s.GetBatchOn() && n >= 2) {
+  if (!s.GetBatchOn() && N >= 2) {
     if (kind == Burst::kXRay) {
-      vq::Line() << "X-Ray range from " << pairs[1].y << " to " << pairs[n - 1].y;
+      vq::Line() << "X-Ray range from " << carriers[1].Gety() << " to " << carriers[N - 1].Gety();
     } else {
-      vq::Line() << "Alpha range from " << pairs[1].y << " to " << pairs[n - 1].y << "Alpha Energy " << 5 << " MeV";
+      vq::Line() << "Alpha range from " << carriers[1].Gety() << " to " << carriers[N - 1].Gety() << "Alpha Energy "
+                 << 5 << " MeV";
     }
   }
 
@@ -292,7 +397,8 @@ int CreateBurst(Burst kind, Potentials& grid, std::span<Carriers> carriers, int 
     vq::Line() << (kind == Burst::kAlphaTop ? "Updating Canvas, Drawing Ellipses " : "Updating canvas, Drawing Ellipses ");
   }
   UpdateDriftCanvas(run, s);
-  return PlacePairs(grid, carriers, pairs, s);
+  grid.Setmipcharge(static_cast<int>(N));
+  return 0;
 }
 
 int CreateSide(bool mip, Potentials& grid, std::span<Carriers> carriers, int yd, Settings& s, RunContext& run) {
@@ -303,19 +409,13 @@ int CreateSide(bool mip, Potentials& grid, std::span<Carriers> carriers, int yd,
   const EnergyLossTable* table = nullptr;
   if (mip) {
     vq::Line() << "MIP SIDE";
-    if (run.energyLoss.ok) {
-      table = det == kDiamond ? &run.energyLoss.diamond : &run.energyLoss.silicon;
-    } else {
-      vq::Line() << run.energyLoss.error;
+    if (!run.energyLoss.ok) {
       vq::Line() << " Problem in opening the file Silicon_Tesk";
+      return RefuseWithoutEnergyLoss(grid, s, run.energyLoss);
     }
+    table = det == kDiamond ? &run.energyLoss.diamond : &run.energyLoss.silicon;
   }
   std::shared_ptr<kit::Pad> pad = DrawMap(run);
-  std::vector<Pair> pairs;
-  if (mip && !table) {
-    UpdateDriftCanvas(run, s);
-    return PlacePairs(grid, carriers, pairs, s);
-  }
 
   const double depth = ClampDepth(yd, T);
   const double eV = PairEnergy(det);
@@ -323,49 +423,56 @@ int CreateSide(bool mip, Potentials& grid, std::span<Carriers> carriers, int yd,
   const int P = Precision(s);
   const int particles = Particles(s);
   const int slices = static_cast<int>(std::floor(W / 5)) + 1;  // s = 0, 5, ... while s <= W
-  std::vector<int> counts(static_cast<std::size_t>(slices), 0);
+  std::vector<double> amounts(static_cast<std::size_t>(slices), 0.0);
   for (int k = 0; k < slices; ++k) {
     const double x = 5.0 * k;
-    int count;
+    double amount;
     if (mip) {
       // Five 1 um draws make one 5 um slice.
       float e = 0;
-      for (int d = 0; d < 5; ++d) e += static_cast<float>(table->Sample(rng));
-      count = static_cast<int>(e * 1e6 / eV);
+      for (int d = 0; d < 5; ++d) e = Single(e + static_cast<double>(Single(table->Sample(rng))));
+      amount = e * 1e6 / eV;
       vq::Line() << " Pairs = " << e * 1e6 / eV << " " << e;
     } else {
       // 1064 nm light entering at the left edge: 1 mm absorption length in silicon.
-      count = static_cast<int>(q * 5 * std::exp(-x / 1000));
+      amount = q * 5 * std::exp(-x / 1000);
     }
-    counts[static_cast<std::size_t>(k)] = count;
+    amounts[static_cast<std::size_t>(k)] = amount;
   }
   if (!batch && run.plots.enhist) run.plots.enhist->Reset();
 
-  int largest = 0;
+  const SliceCounts counts = CountSlices(amounts, P);
+  const std::size_t capacity = Capacity(carriers, s);
+  if (!Fits(counts.totalTracked, capacity)) return RefuseDeposit(grid, s, counts.totalTracked, capacity);
+  const std::size_t N = static_cast<std::size_t>(counts.totalTracked);
+
+  std::int64_t largest = 0;
+  std::size_t slot = 0;
   for (int k = 0; k < slices; ++k) {
-    const int count = counts[static_cast<std::size_t>(k)];
+    const std::int64_t pairs = counts.pairs[static_cast<std::size_t>(k)];
     if (!batch && run.plots.enhist) {
-      if (k != slices - 1) run.plots.enhist->Fill(count);
-      if (count > largest) {
-        largest = count;
-        run.plots.enhist->SetRangeUser(0, 1.5 * count);
+      if (k != slices - 1) run.plots.enhist->Fill(static_cast<double>(pairs));
+      if (pairs > largest) {
+        largest = pairs;
+        run.plots.enhist->SetRangeUser(0, 1.5 * static_cast<double>(pairs));
       }
     }
-    const int nk = count / P;
+    const std::int64_t nk = counts.tracked[static_cast<std::size_t>(k)];
     double lastX = 0;
-    for (int u = 0; u < nk; ++u) {
-      double x = static_cast<float>(5 * k + (static_cast<double>(u) / nk) * 5);
+    for (std::int64_t u = 0; u < nk; ++u) {
+      double x = static_cast<float>(5 * k + (static_cast<double>(u) / static_cast<double>(nk)) * 5);
       if (x > W - 2) x = W - 2;
       if (x < 1) x = 2;
-      pairs.push_back({x, depth, x});
+      PlacePair(carriers, N, slot++, x, x, depth);
       lastX = x;
     }
-    const double r = (mip ? 1 : 2) * nk * 0.003 * P / (0.5 * particles);
+    const double r = (mip ? 1 : 2) * static_cast<double>(nk) * 0.003 * P / (0.5 * particles);
     if (nk > 0) DrawMarker(pad, run, lastX, depth, r);
   }
   vq::Line() << "Updating Canvas, Drawing Ellipses ";
   UpdateDriftCanvas(run, s);
-  return PlacePairs(grid, carriers, pairs, s);
+  grid.Setmipcharge(static_cast<int>(N));
+  return 0;
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 // pairs placed with Potentials::Setmipcharge, marks the deposit on the drift-potential map and
 // fills the histogram of generated pairs.
 //
-// Pair counts are divided by the precision in integers. Every x is wrapped into [0, W) and every
-// depth kept inside the sensor. A deposit that does not fit the array places nothing, stores 0,
-// shows why on red and returns 1 (a failed event); otherwise the functions return 0.
+// A track's slices carry the remainders of their pair counts and of their tracked pairs (pairs
+// divided by the precision in integers) to the next slice, so the track places its whole deposit
+// within one tracked pair; pairs that fall within 0.3 um of a face are placed 0.3 um from it. Every x
+// is wrapped into [0, W) and every depth kept inside the sensor.
+//
+// A deposit is counted, in 64-bit integers, before anything is placed: one that does not fit the
+// array places nothing, stores 0, shows why on red and returns 1 (a failed event). So does an event
+// of a source that needs the energy-loss data (the front MIPs, the top laser, the edge MIP) when
+// the run has none. Otherwise the functions return 0.
 
 #include <span>
 
@@ -32,9 +38,6 @@ int CreateChargesXRay(Potentials& grid, std::span<Carriers> carriers, int x0, in
 int CreateChargesLaserSide(Potentials& grid, std::span<Carriers> carriers, int yd, Settings& settings,
                            RunContext& run);
 int CreateChargesMipSide(Potentials& grid, std::span<Carriers> carriers, int yd, Settings& settings, RunContext& run);
-
-// Full width at half maximum [keV/um] of that loss.
-double ThinSiliconLossWidth(double t);
 
 // x wrapped into [0, W): the sensor is periodic across the strips.
 double WrapX(double x, double W);

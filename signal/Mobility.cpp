@@ -2,26 +2,35 @@
 
 #include <cmath>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
 
+namespace {
+
+// vsat(T) = v300 (300 / T)^k, rounded to single precision; 0 for an unknown material.
+double SaturationVelocity(const material::SaturationVelocityLaw* law, double T) {
+  if (!law) return 0;
+  return static_cast<float>(law->at300KMPerS * std::pow(300.0 / T, law->temperatureExponent));
+}
+
+// mu0(T) = mu300 T^k / 300^k; 0 for an unknown material.
+double LowFieldMobility(const material::MobilityLaw* law, double T) {
+  if (!law) return 0;
+  if (law->temperatureExponent == 0) return law->at300KM2PerVs;
+  return law->at300KM2PerVs * std::pow(T, law->temperatureExponent) / std::pow(300.0, law->temperatureExponent);
+}
+
+}  // namespace
+
 double Vsat_e(double T, int det) {
-  double v = 0;
-  // Silicon: Canali et al., IEEE Trans. Electron Devices 22 (1975) 1045 (1.07e7 cm/s at 300 K).
-  if (det == kSilicon) v = 1.07e5 * std::pow(300.0 / T, 0.87);
-  // Diamond and 4H-SiC: the program's own value (measured diamond: about 0.96e5 m/s, Pernegger et
-  // al., J. Appl. Phys. 97 (2005) 073704; 4H-SiC electrons about 2.0e5 m/s).
-  if (det == kDiamond || det == kSiC) v = 2.7e5;
-  return static_cast<float>(v);
+  const material::Material* m = material::MaterialOf(det);
+  return SaturationVelocity(m ? &m->electronVsat : nullptr, T);
 }
 
 double Vsat_h(double T, int det) {
-  double v = 0;
-  // Silicon: Canali et al., IEEE Trans. Electron Devices 22 (1975) 1045 (8.37e6 cm/s at 300 K).
-  if (det == kSilicon) v = 8.37e4 * std::pow(300.0 / T, 0.52);
-  // Diamond and SiC: the program's own value (measured diamond holes about 1.4e5 m/s, Pernegger 2005).
-  if (det == kDiamond || det == kSiC) v = 2.7e5;
-  return static_cast<float>(v);
+  const material::Material* m = material::MaterialOf(det);
+  return SaturationVelocity(m ? &m->holeVsat : nullptr, T);
 }
 
 double FluenceMobilityFactor(double fluence) {
@@ -33,40 +42,33 @@ double FluenceMobilityFactor(double fluence) {
 double Mu_e(double T, int det, double fluence) {
   const double f = FluenceMobilityFactor(fluence);
   if (f < 1) vq::Line() << "Electron/holes mobility reduced due to fluence by = " << f;
-  double mu0 = 0;
-  // Silicon lattice mobility 1417 cm^2/Vs with T^-2.5 (as in common device simulation).
-  if (det == kSilicon) mu0 = 0.1417 * std::pow(T, -2.5) / std::pow(300.0, -2.5);
-  // Diamond: the program's own value (single crystal measures 0.17-0.18, Pernegger 2005).
-  if (det == kDiamond) mu0 = 0.18;
-  // 4H-SiC: 800 cm^2/Vs with silicon's temperature law.
-  if (det == kSiC) mu0 = 0.08 * std::pow(T, -2.5) / std::pow(300.0, -2.5);
-  return mu0 * f;
+  const material::Material* m = material::MaterialOf(det);
+  return LowFieldMobility(m ? &m->electronMobility : nullptr, T) * f;
 }
 
 double Mu_h(double T, int det, double fluence) {
-  const double f = FluenceMobilityFactor(fluence);
-  double mu0 = 0;
-  // Silicon lattice mobility 470 cm^2/Vs with T^-2.2.
-  if (det == kSilicon) mu0 = 0.047 * std::pow(T, -2.2) / std::pow(300.0, -2.2);
-  // Diamond: the program's own value (single crystal measures 0.20-0.21, Pernegger 2005).
-  if (det == kDiamond) mu0 = 0.15;
-  // 4H-SiC: 115 cm^2/Vs with silicon's temperature law.
-  if (det == kSiC) mu0 = 0.0115 * std::pow(T, -2.2) / std::pow(300.0, -2.2);
-  return mu0 * f;
+  const material::Material* m = material::MaterialOf(det);
+  return LowFieldMobility(m ? &m->holeMobility : nullptr, T) * FluenceMobilityFactor(fluence);
 }
 
-// Jacoboni et al., Solid-State Electron. 20 (1977) 77: beta_e = 2.57e-2 T^0.66, beta_h = 0.46 T^0.17.
-double SaturationExponentElectrons(double T) { return 1.109 * std::pow(T / 300.0, 0.66); }
-double SaturationExponentHoles(double T) { return 1.213 * std::pow(T / 300.0, 0.17); }
+// beta(T) = beta300 (T / 300)^k, silicon's for every material.
+double SaturationExponentElectrons(double T) {
+  const material::SaturationExponentLaw& b = material::kElectronSaturationExponent;
+  return b.at300K * std::pow(T / 300.0, b.temperatureExponent);
+}
+double SaturationExponentHoles(double T) {
+  const material::SaturationExponentLaw& b = material::kHoleSaturationExponent;
+  return b.at300K * std::pow(T / 300.0, b.temperatureExponent);
+}
 
 // Caughey and Thomas, Proc. IEEE 55 (1967) 2192: mu(E) = mu0 / (1 + (mu0 E / vsat)^beta)^(1/beta).
 double CaugheyThomasMobility(double mu0, double vsat, double beta, double E) {
   return mu0 / std::pow(1.0 + std::pow(mu0 / vsat * E, beta), 1.0 / beta);
 }
 
-// Einstein relation D = mu k T / q, sigma = sqrt(2 D dt), in um (k = 1.38065e-23 J/K, q = 1.6e-19 C).
+// Einstein relation D = mu k T / q, sigma = sqrt(2 D dt), in um.
 double DiffusionSigma(double mu, double T, double dt) {
-  return std::sqrt(2 * mu * 1.38065e-23 * T / 1.6e-19 * dt) * 1e6;
+  return std::sqrt(2 * mu * material::kBoltzmannJoulePerKelvin * T / material::kDiffusionChargeCoulomb * dt) * 1e6;
 }
 
 // Kramberger et al., NIM A 481 (2002) 297: beta(T) = beta(263.15 K) (T / 263.15 K)^kappa,

@@ -13,6 +13,7 @@
 #include "kit/Hist.h"
 #include "kit/Random.h"
 #include "kit/Text.h"
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
 #include "signal/Carriers.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr double kQ = 1.602177e-19;  // C, in the induced currents
+constexpr double kQ = material::kElementaryChargeCoulomb;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // A fresh stream for status and canvas texts: six significant digits whatever the console holds.
@@ -211,11 +212,10 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
   const double vse = Vsat_e(Tk, det);
   const double vsh = Vsat_h(Tk, det);
 
-  // One Lorentz angle per carrier type, from the field at the centre of the sensor; Hall factors
-  // 1.1 (electrons) and 0.72 (holes).
+  // One Lorentz angle per carrier type, from the field at the centre of the sensor.
   const double E0 = std::fabs(drift(YM / 2, XM / 2).GetFieldy());
-  const double muE = 1.1 * CaugheyThomasMobility(mue0, vse, be, E0);
-  const double muH = 0.72 * CaugheyThomasMobility(muh0, vsh, bh, E0);
+  const double muE = material::kTransportHallFactorElectrons * CaugheyThomasMobility(mue0, vse, be, E0);
+  const double muH = material::kHallFactorHoles * CaugheyThomasMobility(muh0, vsh, bh, E0);
   const double thetaE = std::atan(-muE * B);
   const double thetaH = std::atan(muH * B);
   r.lorentzElectrons = thetaE;

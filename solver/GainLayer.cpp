@@ -3,13 +3,15 @@
 #include <cmath>
 #include <iomanip>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
-#include "solver/Constants.h"
 #include "solver/Potentials.h"
 
-using solver::kQ;
-using solver::kTwoEps;
+namespace {
+constexpr double kQ = material::kElementaryChargeCoulomb;
+constexpr double kEps = material::kSolverPermittivityFPerM;
+}  // namespace
 
 double DopingRemovalConstant(double N, int mode, int particleIrr, double speciesScale) {
   if (N == 0) return 0.0;
@@ -53,7 +55,7 @@ void SetDopinggainlayerValue(Settings& s, double value) {
 double UniformLayerDepletionVoltage(double N, double lengthUm) {
   // Full-depletion voltage of a uniformly doped layer, V = q N L^2 / (2 eps) (S. M. Sze, Physics of
   // Semiconductor Devices, Wiley, 1981). N in m^-3, L in um, V in volts.
-  return kQ * N / kTwoEps * 1e-12 * lengthUm * lengthUm;
+  return kQ * N / (2 * kEps) * 1e-12 * lengthUm * lengthUm;
 }
 
 double GainRegionDepletionVoltage(double layerVoltage, double depthUm, double lengthUm) {
@@ -79,7 +81,7 @@ void SetGainRegionVdepletion(Settings& s, double N) {
   N = std::fabs(N);
   const double D = s.GetGainDepth();
   const double L = s.GetGainLength();
-  const double tail = 0.03 * N * kQ / kTwoEps * 1e-12 * (D - 0.3) * (D - 0.3);
+  const double tail = 0.03 * N * kQ / (2 * kEps) * 1e-12 * (D - 0.3) * (D - 0.3);
   s.SetGainRegionVdepletion(GainRegionDepletionVoltage(s.GetGainLayerVdepletion(), D, L));
   vq::Line() << "Gain layer region V depletion: " << std::setprecision(3) << s.GetGainRegionVdepletion() << " [V]";
   vq::Line() << "Bias for tail depletion: " << std::setprecision(3) << tail << " [V]";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "material/ImpactIonisationCoefficients.h"
 #include "settings/Settings.h"
 
 GainParams GainParamsFrom(const Settings& s) {
@@ -14,13 +15,13 @@ GainParams GainParamsFrom(const Settings& s) {
 }
 
 // R. van Overstraeten, H. de Man, Solid-State Electronics 13 (1970) 583, with the temperature factor
-// gamma of the optical-phonon energy 0.063 eV (kT = 0.0257 eV at 298 K); one set of constants over the
-// whole field range. E in V/cm, alpha in 1/cm.
+// gamma of the optical-phonon energy. E in V/cm, alpha in 1/cm.
 double VanOverstraetenDeMan(double E, int charge, double T) {
-  const double gamma = std::tanh(0.063 / (2 * 0.0257)) / std::tanh(0.063 / (2 * 0.0257 * T / 298));
-  const double a = charge < 0 ? 7.03e5 : 1.582e6;  // 1/cm
-  const double b = charge < 0 ? 1.231e6 : 2.036e6;  // V/cm
-  return gamma * a * std::exp(-gamma * b / E);
+  using namespace material;
+  const double hw = kOpticalPhononEnergyEv, kT0 = kThermalEnergyAt298KEv;
+  const double gamma = std::tanh(hw / (2 * kT0)) / std::tanh(hw / (2 * kT0 * T / kVanOverstraetenReferenceK));
+  const VanOverstraetenDeManCoefficients& c = charge < 0 ? kVanOverstraetenElectrons : kVanOverstraetenHoles;
+  return gamma * c.aPerCm * std::exp(-gamma * c.bVPerCm / E);
 }
 
 // Massey model: D. J. Massey, J. P. R. David, G. J. Rees, IEEE Trans. Electron Devices 53 (2006)
@@ -28,21 +29,23 @@ double VanOverstraetenDeMan(double E, int charge, double T) {
 // program's LGAD variant; qPhi is the quenching of the threshold field by fluence. E in V/cm, alpha in
 // 1/cm.
 double Massey(double E, int charge, double T, double qPhi) {
-  if (charge > 0) return 1.13e6 * std::exp(-(1.71e6 + 1090 * T + qPhi) / E);
+  if (charge > 0) {
+    const material::MasseyHoleCoefficients& h = material::kMasseyHoles;
+    return h.aPerCm * std::exp(-(h.bVPerCm + h.cVPerCmK * T + qPhi) / E);
+  }
+  const material::MasseyElectronCoefficients& e = material::kMasseyElectrons;
   const double lnE = std::log(E);
-  return 4.43e5 * (7.8 - 0.577 * lnE) * std::exp(-(5.58 - 0.382 * lnE) * (841250 + 998 * T + qPhi) / E);
+  return e.aPerCm * (e.a0 + e.a1 * lnE) * std::exp(-(e.s0 + e.s1 * lnE) * (e.bVPerCm + e.cVPerCmK * T + qPhi) / E);
 }
 
 // Y. Okuto, C. R. Crowell, Solid-State Electronics 18 (1975) 161, with exponent m = 2 applied to the
 // exponential factor as a whole. E in V/cm, alpha in 1/cm.
 double OkutoCrowell(double E, int charge, double T) {
-  const double dT = T - 298;
-  const double a = charge < 0 ? 0.8 : 0.3;            // 1/V
-  const double b = charge < 0 ? 4.81e5 : 6.53e5;      // V/cm
-  const double c = charge < 0 ? 3.05e-4 : 5.35e-4;    // 1/K
-  const double d = charge < 0 ? 6.86e-4 : 5.67e-4;    // 1/K
-  const double x = std::exp(-b * (1 + d * dT) / E);
-  return a * (1 + c * dT) * E * x * x;
+  const double dT = T - material::kOkutoCrowellReferenceK;
+  const material::OkutoCrowellCoefficients& c =
+      charge < 0 ? material::kOkutoCrowellElectrons : material::kOkutoCrowellHoles;
+  const double x = std::exp(-c.bVPerCm * (1 + c.dPerK * dT) / E);
+  return c.aPerV * (1 + c.cPerK * dT) * E * x * x;
 }
 
 // Bologna model: M. Valdinoci et al., SISPAD 1999, alpha = E / (A + B exp(D / (E + C))), A and B in
@@ -50,15 +53,17 @@ double OkutoCrowell(double E, int charge, double T) {
 double Bologna(double E, int charge, double T) {
   double A, B, C, D;
   if (charge < 0) {
-    A = 4.3383 - 2.42e-12 * std::pow(T, 4.1233);
-    B = 0.235;
-    C = 16800 + 4.3796 * T + 0.13 * T * T;
-    D = 1.233e6 + 1203.9 * T + 0.567 * T * T;
+    const material::BolognaElectronCoefficients& e = material::kBolognaElectrons;
+    A = e.a0 + e.a1 * std::pow(T, e.aExp);
+    B = e.b0;
+    C = e.c0 + e.c1 * T + e.c2 * T * T;
+    D = e.d0 + e.d1 * T + e.d2 * T * T;
   } else {
-    A = 2.376 + 0.01033 * T;
-    B = 0.177 * std::exp(-0.002178 * T);
-    C = 0.00947 * std::pow(T, 2.49);
-    D = 1.4043e6 + 2974.4 * T + 1.48 * T * T;
+    const material::BolognaHoleCoefficients& h = material::kBolognaHoles;
+    A = h.a0 + h.a1 * T;
+    B = h.b0 * std::exp(h.b1 * T);
+    C = h.c0 * std::pow(T, h.cExp);
+    D = h.d0 + h.d1 * T + h.d2 * T * T;
   }
   return E / (A + B * std::exp(D / (E + C)));
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "material/Material.h"
 #include "settings/Settings.h"
-#include "solver/Constants.h"
 
 namespace {
 
@@ -621,7 +621,8 @@ SolveStatus LevelSolver::Relax(Potentials& g, const Settings& s, LevelReport& re
   L0.srcD.assign(ny, 0.0);
   if (s.CallGetDetType() != kDiamond && !g.dopyx.empty()) {
     const double hyM = hy * 1e-6;
-    for (int r = 0; r < ny; ++r) L0.srcD[r] = hyM * hyM * g.Getdopyx(r, 0) * solver::kQ / solver::kEps;
+    constexpr double kQ = material::kElementaryChargeCoulomb, kEps = material::kSolverPermittivityFPerM;
+    for (int r = 0; r < ny; ++r) L0.srcD[r] = hyM * hyM * g.Getdopyx(r, 0) * kQ / kEps;
   }
 
   double bias = std::fabs(s.GetBiasEntry());

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Display.h"
 #include "settings/Settings.h"
-#include "solver/Constants.h"
 #include "solver/GainLayer.h"
 #include "solver/LevelSolver.h"
 #include "solver/Parallel.h"
@@ -113,10 +113,11 @@ SolveStatus Potentials::SolveLevels(Settings& settings, bool readoutTop) {
     const double sign = bulkType == kPType ? -1.0 : 1.0;
     const double T = settings.GetYMax();
     const double rho0 = sign * 2 * vdepl / (T * T * 1e-12);
-    double f = InitialDopingRem(settings, solver::kEps * rho0 / solver::kQ * 1e-6, settings.GetFluence(), 2);
+    constexpr double kQ = material::kElementaryChargeCoulomb, kEps = material::kSolverPermittivityFPerM;
+    double f = InitialDopingRem(settings, kEps * rho0 / kQ * 1e-6, settings.GetFluence(), 2);
     if (f < 1e-5) f = 0;
     vq::Line() << "Fraction of inital doping in the bulk still present = " << f
-               << " Final bulk doping: " << f * rho0 * solver::kEps / solver::kQ * 1e-6 << "  N/cm^3 ";
+               << " Final bulk doping: " << f * rho0 * kEps / kQ * 1e-6 << "  N/cm^3 ";
   }
   return status;
 }

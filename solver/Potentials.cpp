@@ -102,6 +102,56 @@ double PhysicalMemoryBytes() {
   return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
+namespace {
+
+// What a sizing of xmax x ymax nodes gives for this geometry: the bin sizes, the strips in columns,
+// and the refusals that do not depend on how the sizes were found.
+void FinishSizing(GridSizing& g, int thickness, const MemoryLimit& limit) {
+  g.biny = thickness / static_cast<double>(g.ymax);
+  g.binx = g.nstrips * g.pitch / static_cast<double>(g.xmax);
+  g.pitchColumns = static_cast<int>(g.pitch / g.binx);
+  g.widthColumns = static_cast<int>(g.width / g.binx);
+
+  if (g.pitchColumns < 3) {
+    g.refusal = "the strip pitch gives fewer than three columns of nodes";
+    return;
+  }
+  if (g.widthColumns < 3) {
+    g.refusal = "the strip width gives fewer than three columns of nodes";
+    return;
+  }
+  const double nodes = static_cast<double>(g.xmax) * static_cast<double>(g.ymax);
+  g.needBytes = GridMemoryEstimate(nodes);
+  if (limit.bytes > 0 && g.needBytes > limit.bytes) {
+    std::ostringstream os;
+    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about "
+       << DescribeMemoryPair(g.needBytes, limit.bytes) << " (" << limit.what << ")";
+    g.refusal = os.str();
+    g.overMemory = true;
+  }
+}
+
+// The geometry checks every sizing starts with; false (with the refusal set) when they fail.
+bool SizeGeometry(GridSizing& g, int strips, double pitch, double width) {
+  g.pitch = MakeOdd(pitch);
+  g.width = MakeOdd(width);
+  g.nstrips = strips % 2 == 0 ? strips + 1 : strips;
+  if (!(pitch >= 0) || !(width >= 0) || !std::isfinite(pitch) || !std::isfinite(width)) {
+    g.refusal = "the strip pitch and width must be finite and not negative";
+    return false;
+  }
+  if (g.width > g.pitch) {
+    g.refusal = "the strip width is greater than the pitch";
+    return false;
+  }
+  return true;
+}
+
+// Sizes beyond this cannot be held anyway; refusing them keeps the integer arithmetic safe.
+constexpr double kLargest = 1 << 28;
+
+}  // namespace
+
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY) {
   return SizeGrid(thickness, strips, pitch, width, stepX, stepY, CurrentMemoryLimit());
 }
@@ -117,18 +167,9 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
     g.refusal = "the grid steps must be positive";
     return g;
   }
-  if (!(pitch >= 0) || !(width >= 0) || !std::isfinite(pitch) || !std::isfinite(width)) {
-    g.refusal = "the strip pitch and width must be finite and not negative";
-    return g;
-  }
-  if (g.width > g.pitch) {
-    g.refusal = "the strip width is greater than the pitch";
-    return g;
-  }
+  if (!SizeGeometry(g, strips, pitch, width)) return g;
   const double rawX = std::trunc(g.pitch * g.nstrips / stepX);
   const double rawY = std::trunc(thickness / stepY);
-  // Sizes beyond this cannot be held anyway; refusing here keeps the integer arithmetic below safe.
-  constexpr double kLargest = 1 << 28;
   auto tooMany = [&g](double columns, double rows) {
     std::ostringstream os;
     os << "the grid of " << columns << " x " << rows << " nodes is more than the memory can hold";
@@ -170,29 +211,42 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
   g.xmax = static_cast<int>(xmax);
   g.ymax = static_cast<int>(ymax);
   g.levels = levels;
-  g.biny = thickness / static_cast<double>(g.ymax);
-  g.binx = g.nstrips * g.pitch / static_cast<double>(g.xmax);
-  g.pitchColumns = static_cast<int>(g.pitch / g.binx);
-  g.widthColumns = static_cast<int>(g.width / g.binx);
+  FinishSizing(g, thickness, limit);
+  return g;
+}
 
-  if (g.pitchColumns < 3) {
-    g.refusal = "the strip pitch gives fewer than three columns of nodes";
+GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels) {
+  GridSizing g;
+  if (!SizeGeometry(g, strips, pitch, width)) return g;
+  if (thickness < 1 || strips < 1) {
+    g.refusal = "a sensor needs a thickness and at least one strip";
     return g;
   }
-  if (g.widthColumns < 3) {
-    g.refusal = "the strip width gives fewer than three columns of nodes";
+  if (xmax < 3 || ymax < 3 || xmax > kLargest || ymax > kLargest ||
+      static_cast<double>(xmax) * static_cast<double>(ymax) > 1e12) {
+    g.refusal = "the sizes " + std::to_string(xmax) + " x " + std::to_string(ymax) + " are not those of a grid";
     return g;
   }
-  const double nodes = static_cast<double>(g.xmax) * static_cast<double>(g.ymax);
-  g.needBytes = GridMemoryEstimate(nodes);
-  if (limit.bytes > 0 && g.needBytes > limit.bytes) {
-    std::ostringstream os;
-    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about "
-       << DescribeMemoryPair(g.needBytes, limit.bytes) << " (" << limit.what << ")";
-    g.refusal = os.str();
-    g.overMemory = true;
+  if (levels < 1 || levels > 40) {
+    g.refusal = "the multigrid level count " + std::to_string(levels) + " is not that of a grid";
     return g;
   }
+  // As a sizing would have made them: every size of the chain n -> n / 2 + 1 is odd.
+  std::int64_t cx = xmax;
+  std::int64_t cy = ymax;
+  for (int p = 0; p <= levels; ++p) {
+    if (cx % 2 == 0 || cy % 2 == 0) {
+      g.refusal = "the sizes " + std::to_string(xmax) + " x " + std::to_string(ymax) + " do not coarsen over " +
+                  std::to_string(levels) + " multigrid levels";
+      return g;
+    }
+    cx = cx / 2 + 1;
+    cy = cy / 2 + 1;
+  }
+  g.xmax = xmax;
+  g.ymax = ymax;
+  g.levels = levels;
+  FinishSizing(g, thickness, CurrentMemoryLimit());
   return g;
 }
 
@@ -229,20 +283,23 @@ Potentials::Arrays Potentials::AllocateArrays(std::size_t n) {
 
 int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, double widthUm, double stepX,
                                 double stepY) {
-  const GridSizing g = SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY);
-  if (!g.refusal.empty()) return 1;
-  return SetUpGrid(g, thickness, Arrays{});
+  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY), thickness, Arrays{});
+}
+
+int Potentials::SetPitchWidthNodes(int thickness, int strips, double pitchUm, double widthUm, int columns, int rows,
+                                   int levelCount) {
+  return Allocate(SizeGridNodes(thickness, strips, pitchUm, widthUm, columns, rows, levelCount), thickness, Arrays{});
 }
 
 int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, double widthUm, double stepX,
                                 double stepY, Arrays&& arrays) {
   // The caller has made sure of the memory: the arrays it holds are counted in the process's use.
-  const GridSizing g = SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY, MemoryLimit{});
-  if (!g.refusal.empty()) return 1;
-  return SetUpGrid(g, thickness, std::move(arrays));
+  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY, MemoryLimit{}), thickness,
+                  std::move(arrays));
 }
 
-int Potentials::SetUpGrid(const GridSizing& g, int thickness, Arrays&& arrays) {
+int Potentials::Allocate(const GridSizing& g, int thickness, Arrays&& arrays) {
+  if (!g.refusal.empty()) return 1;
   const std::size_t n = static_cast<std::size_t>(g.xmax) * static_cast<std::size_t>(g.ymax);
   Arrays fresh = std::move(arrays);
   if (!fresh.ok || fresh.wpot.size() != n) {
@@ -274,6 +331,9 @@ int Potentials::SetUpGrid(const GridSizing& g, int thickness, Arrays&& arrays) {
   binx = g.binx;
   finestXmax = xmax;
   finestYmax = ymax;
+  thicknessUm = thickness;
+  pitchUm = g.pitch;
+  widthUm = g.width;
   // From here on pitch and width count columns.
   pitch = g.pitchColumns;
   width = g.widthColumns;

@@ -83,6 +83,10 @@ void OverrideMemoryLimit(double bytes);
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY);
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY,
                     const MemoryLimit& limit);
+// The same for a grid whose sizes are already known (a stored grid): the geometry checks, the
+// column counts and the memory check of SizeGrid; refuses sizes that no sizing gives (even, fewer
+// than three, or not odd along the chain of `levels` coarsenings).
+GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels);
 
 // Bytes a solved sensor of this many nodes holds: grid, solver work arrays, the two field grids,
 // the rotated field grids of a current run and the window's maps.
@@ -107,6 +111,8 @@ class Potentials {
   // changes nothing (prints nothing) when SizeGrid refuses or the arrays cannot be allocated. A grid
   // of the size it has already is zeroed in place; any other is allocated before the old one goes.
   int SetPitchWidthXY(int thickness, int strips, double pitch, double width, double stepX, double stepY);
+  // The same with the sizes given instead of the steps (SizeGridNodes): a stored grid sized again.
+  int SetPitchWidthNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels);
   // The zeroed arrays of a grid of n nodes, allocated ahead of the set-up that takes them, so that
   // a set-up can make sure of its memory before it changes anything. `ok` is false when the memory
   // is not to be had.
@@ -151,6 +157,18 @@ class Potentials {
   int Getref() const { return ref; }
   int GetFinestXMAX() const { return finestXmax; }
   int GetFinestYMAX() const { return finestYmax; }
+  // The set-up's geometry: thickness, and pitch and width with their whole-number parts made odd (um).
+  double GetThicknessUm() const { return thicknessUm; }
+  double GetPitchUm() const { return pitchUm; }
+  double GetWidthUm() const { return widthUm; }
+  // The finest level's arrays, row-major [ymax][xmax], for whole-grid copies (valid while the grid
+  // holds its finest level, as it does after a set-up or a solve).
+  const double* GetdpotData() const { return dpot.data(); }
+  const double* GetwpotData() const { return wpot.data(); }
+  const double* GetdopyxData() const { return dopyx.data(); }
+  double* GetdpotData() { return dpot.data(); }
+  double* GetwpotData() { return wpot.data(); }
+  double* GetdopyxData() { return dopyx.data(); }
   double Getvbias() const { return vbias; }
   double Getvdepl() const { return vdepl; }
   double GetvdeplEff() const { return vdeplEff; }
@@ -198,10 +216,11 @@ class Potentials {
   std::size_t FinestIndex(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(finestXmax) + static_cast<std::size_t>(column);
   }
+  // The set-up of a sized grid (refused: 1, nothing changed) with arrays of its size or, when they
+  // are not ok, its own.
+  int Allocate(const GridSizing& g, int thickness, Arrays&& arrays);
   void Restriktor(solver::ThreadPool& pool);
   void Prolongation(bool readoutTop, solver::ThreadPool& pool);
-  // The set-up of a sized grid with arrays of its size (or, when they are not ok, its own).
-  int SetUpGrid(const GridSizing& g, int thickness, Arrays&& arrays);
   void AddGainLayer(Settings& settings);
   bool Rescale(const Settings& settings);
   // The levels of Multigrid, coarse to fine, the gain layer, the rescale and the range check.
@@ -216,8 +235,11 @@ class Potentials {
   int ymax = 0;
   double binx = 0;
   double biny = 0;
-  double pitch = 0;
-  double width = 0;
+  double pitch = 0;  // columns
+  double width = 0;  // columns
+  double thicknessUm = 0;
+  double pitchUm = 0;
+  double widthUm = 0;
   int nstrips = 0;
   double vbias = 0;
   double vdepl = 0;

@@ -4,16 +4,15 @@
 #include <cmath>
 #include <iomanip>
 
+#include "material/Material.h"
 #include "settings/Console.h"
 #include "settings/Settings.h"
-#include "solver/Constants.h"
 #include "solver/GainLayer.h"
 #include "solver/Potentials.h"
 
-using solver::kEps;
-using solver::kQ;
-
 namespace {
+constexpr double kQ = material::kElementaryChargeCoulomb;
+constexpr double kEps = material::kSolverPermittivityFPerM;
 
 // Space charge over permittivity (V/m^2) created by irradiation. Linear law with the stable-damage
 // introduction rate g_c = 0.02 cm^-1 (M. Moll, PhD thesis, Universitaet Hamburg, 1999), or above

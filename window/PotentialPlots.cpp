@@ -26,8 +26,13 @@ std::shared_ptr<kit::Graph> Curve(const std::vector<double>& x, const std::vecto
   return std::make_shared<kit::Graph>(x, y);
 }
 
-void Label(kit::Pad& pad, double x, double y, const std::string& text) {
-  pad.Draw(std::make_shared<kit::Text>(x, y, text));
+constexpr int kAboveAnchor = 11;  // left, baseline at the anchor
+constexpr int kBelowAnchor = 13;  // left, top at the anchor
+
+void Label(kit::Pad& pad, double x, double y, const std::string& text, int align = kAboveAnchor) {
+  auto label = std::make_shared<kit::Text>(x, y, text);
+  label->SetTextAlign(align);
+  pad.Draw(label);
 }
 
 std::shared_ptr<kit::Line> DashedLine(double x1, double y1, double x2, double y2) {
@@ -204,8 +209,11 @@ void VQGUI::DrawDopDensGraph(int color) {
   const std::shared_ptr<kit::Pad> pad = DriftCutPad(3);
   pad->Draw(dopingGraph, "AL");
   pad->Draw(DashedLine(0, 0, thickness, 0));
-  Label(*pad, 10, 1, " n-type ");
-  Label(*pad, 10, -1, " p-type ");
+  // Either side of the zero line, a little off it whatever the scale: a fixed one unit of
+  // 10^12 cm^-3 is no distance beside a gain layer and lies outside the frame of a low-doped bulk.
+  const double offLine = 0.02 * 2.6 * d.absMax;
+  Label(*pad, 10, offLine, " n-type ", kAboveAnchor);
+  Label(*pad, 10, -offLine, " p-type ", kBelowAnchor);
 }
 
 void VQGUI::DrawFieldHist() {

@@ -4,32 +4,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "material/Material.h"
 #include "settings/Console.h"
+#include "solver/GainProfiles.h"
 #include "window/IdCombo.h"
 #include "window/NumberEntry.h"
 #include "window/VQGUI.h"
 
-namespace {
-// Mean energy to create one electron-hole pair, eV.
-constexpr double kPairEnergySilicon = 3.6;
-// Diamond's gap is 5.47 eV; the measured pair energy is about 13 eV (e.g. C. Canali et al.,
-// Nucl. Instrum. Methods 160 (1979) 73).
-constexpr double kPairEnergyDiamond = 13.6;
-constexpr double kPairEnergySiC = 8.0;
-}  // namespace
-
 void VQGUI::CallSetDetType() {
   if (siRadio->isChecked()) {
     detType = kSilicon;
-    eion = kPairEnergySilicon;
+    eion = material::kSilicon.pairEnergyEv;
     vq::Line() << "Bulk material set to Silicon";
   } else if (diamondRadio->isChecked()) {
     detType = kDiamond;
-    eion = kPairEnergyDiamond;
+    eion = material::kDiamond.pairEnergyEv;
     vq::Line() << "Bulk material set to Diamond";
   } else if (sicRadio->isChecked()) {
     detType = kSiC;
-    eion = kPairEnergySiC;
+    eion = material::kSiliconCarbide.pairEnergyEv;
     vq::Line() << "Bulk material set to Silicon Carbide";
   }
 }
@@ -104,35 +97,18 @@ void VQGUI::SetGainShape(int profile) {
   SetButtonEnabled(currentsButton, false);
   gainShape = profile;
 
-  // Implant geometry per profile: exponent of the doping profile, length and depth below the
-  // junction (um); every implanted profile needs the fine time step.
-  struct Geometry {
-    double exponent, length, depth;
-    const char* line;
-  };
-  static const Geometry kProfiles[] = {
-      {0, 0, 0, "Sensor without Gain layer has been selected"},
-      {1, 2.5, 0, "Shallow gain profile has been selected"},
-      {0, 0.5, 0.5, "Deep gain profile has been selected"},
-      {0, 3, 0, "Epi - 3 micron has been selected"},
-      {0, 0.35, 0.6, "Low diffusion deep gain profile has been selected"},
-      {0, 0.6, 1.3, "Very deep gain LD profile has been selected"},
-      {0, 0.4, 1.9, "Very Very deep LD gain profile has been selected"},
-      {0, 0.4, 1.1, "Very deep LD gain profile has been selected"},
-      {0, 0.4, 1.4, "Xolt Very deep LD gain profile has been selected"},
-  };
-  if (profile >= 0 && profile <= 8) {
-    const Geometry& g = kProfiles[profile];
-    SetGainExp(g.exponent);
-    SetGainLength(g.length);
-    SetGainDepth(g.depth);
+  if (const GainProfile* g = GainProfileOf(profile)) {
+    SetGainExp(g->exponent);
+    SetGainLength(g->lengthUm);
+    SetGainDepth(g->depthUm);
     if (profile == kGainShapeNone) {
       dopLevEntry->SetNumber(0);
       SetGainDoping(kNoImplant);
     } else {
+      // Every implanted profile needs the fine time step.
       samplingEntry->SetNumber(0.1);
     }
-    vq::Line() << g.line;
+    vq::Line() << g->line;
   }
   if (gainDoping != kNoImplant) PrintGainDepth();
   SetGainDoping(gainDoping);

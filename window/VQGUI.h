@@ -156,6 +156,8 @@ class VQGUI : public QWidget, public Settings {
   std::thread currentsThread;  // the worker of a current run; joined by the GUI thread only
   double driftPlotPosition = 0;   // um
   double weightPlotPosition = 0;  // um
+  // The parameter file that the overwrite question of "Save" was asked for (with overwritePending).
+  std::string overwritePendingPath;
 
   // Canvases and plot objects that live as long as the window.
   std::shared_ptr<kit::Canvas> driftCanvas, driftPCanvas, weightCanvas, weightPCanvas, currentsCanvas;
@@ -276,7 +278,8 @@ class VQGUI : public QWidget, public Settings {
   int SetStopOn();
   void CloseWindow();
 
-  // Slots whose work belongs to the solver, the current run and the sensor files.
+  // Slots whose work belongs to the solver, the current run and the sensor files (SaveData,
+  // LoadData and SaveGraph are defined in files/).
   void SetButton();
   void SaveData();
   void LoadData();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,6 +27,7 @@
 #include "kit/Line.h"
 #include "kit/StatsBox.h"
 #include "kit/Text.h"
+#include "kit/view/AxisTexts.h"
 #include "kit/view/MapImage.h"
 #include "kit/view/PadLayer.h"
 #include "kit/view/RichText.h"
@@ -108,16 +110,14 @@ bool Blank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// Labels of a linear axis divided by a common power of ten, which is shown once at the axis end
-// ("x10^{-9}"), as the toolkit labels axes whose values need many digits.
-class ScaledTicker : public QCPAxisTicker {
+// Primary divisions of a linear axis: at most the asked number, each a round step (1, 2, 2.5 or 5
+// times a power of ten) when optimised, as the toolkit chooses them; exactly that many otherwise.
+// The labels are written by the view (AxisTexts), not by the ticker.
+class DivisionTicker : public QCPAxisTicker {
  public:
-  ScaledTicker(int exponent, int divisions, bool optimize)
-      : scale_(std::pow(10.0, exponent)), divisions_(std::max(1, divisions)), optimize_(optimize) {}
+  DivisionTicker(int divisions, bool optimize) : divisions_(std::max(1, divisions)), optimize_(optimize) {}
 
  protected:
-  // At most the asked number of primary divisions, each a round step (1, 2, 2.5 or 5 times a
-  // power of ten) when optimised, as the toolkit chooses them; exactly that many otherwise.
   double getTickStep(const QCPRange& range) override {
     const double raw = range.size() / divisions_;
     if (!(raw > 0) || !optimize_) return raw > 0 ? raw : 1.0;
@@ -127,16 +127,42 @@ class ScaledTicker : public QCPAxisTicker {
     return 10.0 * mag;
   }
 
-  QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-    double v = tick / scale_;
-    if (std::fabs(v) < 1e-9) v = 0.0;
-    return locale.toString(v, 'g', 6);
+ private:
+  int divisions_;
+  bool optimize_;
+};
+
+// Ticks of a log axis at the powers of ten; on an axis that holds fewer than two of them (a field
+// profile over a decade and a half), at 1, 2 and 5 times the powers of ten, so that it still
+// carries a few labels. Minor ticks at every integer multiple of a power of ten between them.
+class LogTicker : public QCPAxisTickerLog {
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    QVector<double> decades = QCPAxisTickerLog::createTickVector(tickStep, range);
+    const auto inside = std::count_if(decades.begin(), decades.end(),
+                                      [&](double t) { return range.contains(t); });
+    fine_ = inside < 2 && range.lower > 0 && range.upper > range.lower;
+    if (!fine_) return decades;
+    QVector<double> ticks;
+    const int n0 = int(std::floor(std::log10(range.lower))), n1 = int(std::ceil(std::log10(range.upper)));
+    for (int n = n0; n <= n1; ++n)
+      for (double k : {1.0, 2.0, 5.0}) ticks << k * std::pow(10.0, n);
+    return ticks;
+  }
+  QVector<double> createSubTickVector(int subTickCount, const QVector<double>& ticks) override {
+    if (!fine_ || ticks.size() < 2) return QCPAxisTickerLog::createSubTickVector(subTickCount, ticks);
+    QVector<double> sub;
+    const double lo = ticks.front(), hi = ticks.back();
+    for (int n = int(std::floor(std::log10(lo))); n <= int(std::ceil(std::log10(hi))); ++n)
+      for (int k = 1; k <= 9; ++k) {
+        const double v = k * std::pow(10.0, n);
+        if (v > lo && v < hi && k != 1 && k != 2 && k != 5) sub << v;
+      }
+    return sub;
   }
 
  private:
-  double scale_;
-  int divisions_;
-  bool optimize_;
+  bool fine_ = false;
 };
 
 // The power of ten factored out of an axis' labels, 0 when the labels read well as they are.
@@ -147,14 +173,54 @@ int CommonExponent(double lo, double hi) {
   return (e >= 5 || e <= -3) ? e : 0;
 }
 
-// Labels of a log axis as the toolkit writes them: 1, 10, then powers of ten.
-std::string LogLabel(double v) {
-  const double e = std::log10(v);
-  const long n = std::lround(e);
-  if (std::fabs(e - n) > 1e-6) return QString::number(v, 'g', 4).toStdString();
-  if (n == 0) return "1";
-  if (n == 1) return "10";
-  return "10^{" + std::to_string(n) + "}";
+// What the layout of one axis' texts needs, from the axis' style and where its ticks fall.
+view::AxisTextRequest AxisRequest(const AxisStyle& s, bool vertical, bool log, double lo, double hi,
+                                  const QRectF& pad, const QRectF& frame, double px) {
+  view::AxisTextRequest r;
+  r.vertical = vertical;
+  r.pad = pad;
+  r.frame = frame;
+  r.log = log;
+  r.exponent = log ? 0 : CommonExponent(lo, hi);
+  r.labelPx = s.labelSize * px;
+  r.labelGapPx = s.labelOffset * px;
+  r.titlePx = s.titleSize * px;
+  r.titleOffset = s.titleOffset;
+  r.title = s.title;
+  return r;
+}
+
+// The number of primary divisions of a linear axis whose labels read largest in the pad's margin:
+// the asked number, unless a coarser round step gives labels of fewer digits that can be drawn
+// clearly larger (a gain layer's doping reads -1, 0, 1 x10^4 rather than -1.5 .. 1.5 in tiny
+// print). At least three labels stay.
+int ReadableDivisions(const view::AxisTextRequest& base, int asked, bool optimize, double lo,
+                      double hi) {
+  if (!(hi > lo)) return asked;
+  const double from = base.vertical ? base.frame.bottom() : base.frame.left();
+  const double length = base.vertical ? -base.frame.height() : base.frame.width();
+  int best = asked;
+  double bestScale = -1.0, lastStep = 0.0;
+  for (int n = asked; n >= 2; --n) {
+    DivisionTicker ticker(n, optimize);
+    QVector<double> ticks;
+    ticker.generate(QCPRange(lo, hi), QLocale::c(), 'g', 6, ticks, nullptr, nullptr);
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
+    if (ticks.size() < 3 || (lastStep > 0 && std::fabs(step - lastStep) < 1e-9 * lastStep)) continue;
+    lastStep = step;
+    view::AxisTextRequest r = base;
+    for (double t : ticks) {
+      r.ticks.push_back(t);
+      r.tickPixels.push_back(from + (t - lo) / (hi - lo) * length);
+    }
+    const double scale = view::LayOutAxisTexts(r).scale;
+    if (bestScale < 0 || scale > 1.15 * bestScale) {
+      best = n;
+      bestScale = scale;
+    }
+    if (scale >= 1.0) break;
+  }
+  return best;
 }
 
 // Everything one pad's painters need.
@@ -207,6 +273,8 @@ struct CanvasView::Impl {
   };
   std::unordered_map<std::uint64_t, ContourCache> contours;
   std::unordered_set<std::uint64_t> used;
+  // What the last paint put where, per pad path and axis.
+  std::map<std::pair<std::string, char>, AxisTextBoxes> axisTexts;
 
   void Clear();
   void Build(const CanvasSnapshot& snap, QSize size);
@@ -220,7 +288,7 @@ struct CanvasView::Impl {
   void DrawFunctionCurve(PadCtx& c, const Function& f, double xlo, double xhi);
   void DrawShape(PadCtx& c, const std::shared_ptr<Object>& o);
   void DrawGaxis(PadCtx& c, const Gaxis::Data& a);
-  void DrawAxisTitles(PadCtx& c);
+  void DrawAxisTexts(PadCtx& c);
   void DrawTitle(PadCtx& c);
   void DrawStats(PadCtx& c, std::vector<StatsLine> lines, int index);
   void DrawPaletteBar(PadCtx& c, double zlo, double zhi, bool logz, int ncont);
@@ -242,6 +310,7 @@ void CanvasView::Impl::AddLayer(const QString& layer, QRectF clip, PadLayer::Pai
 void CanvasView::Impl::Build(const CanvasSnapshot& snap, QSize size) {
   Clear();
   used.clear();
+  axisTexts.clear();
   auto* inset = new QCPLayoutInset;
   plot->plotLayout()->addElement(0, 0, inset);
   plot->plotLayout()->setMargins(QMargins(0, 0, 0, 0));
@@ -273,6 +342,7 @@ void CanvasView::Impl::SetupAxes(PadCtx& c) {
   ar->setMargins(QMargins(int(std::lround(l)), int(std::lround(t)), int(std::lround(rm)),
                           int(std::lround(b))));
   const double frameW = std::max(1.0, r.width() - l - rm), frameH = std::max(1.0, r.height() - t - b);
+  const QRectF frame(r.left() + std::lround(l), r.top() + std::lround(t), frameW, frameH);
   struct Side {
     QCPAxis* axis;
     const AxisStyle* style;
@@ -288,58 +358,30 @@ void CanvasView::Impl::SetupAxes(PadCtx& c) {
     a->setLabel(QString());
     if (s.log) {
       a->setScaleType(QCPAxis::stLogarithmic);
-      QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
-      a->setTicker(ticker);
-      a->setNumberFormat("gb");
+      a->setTicker(QSharedPointer<QCPAxisTicker>(new LogTicker));
     } else {
-      const int exponent = CommonExponent(s.lo, s.hi);
       // As many primary divisions as asked for, but never so many that the labels collide.
       const double labelPx = s.style->labelSize * c.px;
       const double room = s.axis == c.x ? frameW / (3.5 * labelPx) : frameH / (1.8 * labelPx);
-      const int divisions = std::clamp(s.style->ndivisions % 100, 1, std::max(2, int(room)));
-      QSharedPointer<QCPAxisTicker> ticker(
-          new ScaledTicker(exponent, divisions, s.style->optimizeDivisions));
-      a->setTicker(ticker);
-      a->setNumberFormat("g");
-      a->setNumberPrecision(6);
+      int divisions = std::clamp(s.style->ndivisions % 100, 1, std::max(2, int(room)));
+      const view::AxisTextRequest texts =
+          AxisRequest(*s.style, s.axis == c.y, false, s.lo, s.hi, r, frame, c.px);
+      divisions = ReadableDivisions(texts, divisions, s.style->optimizeDivisions, s.lo, s.hi);
+      a->setTicker(QSharedPointer<QCPAxisTicker>(
+          new DivisionTicker(divisions, s.style->optimizeDivisions)));
     }
     a->setRange(s.lo, s.hi);
     const int tick = std::max(2, int(std::lround(s.tick)));
     a->setTickLength(tick, 0);
     a->setSubTickLength(tick / 2, 0);
     a->setSubTicks((s.style->ndivisions / 100) % 100 > 1 || s.log);
-    a->setTickLabelFont(view::ToolkitFont(42, s.style->labelSize * c.px));
-    a->setTickLabelPadding(std::max(1, int(std::lround(s.style->labelOffset * c.px))));
-    a->setTickLabelColor(Qt::black);
+    a->setTickLabels(false);  // written with the titles, see DrawAxisTexts
     a->setBasePen(QPen(Qt::black, 1));
     a->setTickPen(QPen(Qt::black, 1));
     a->setSubTickPen(QPen(Qt::black, 1));
     a->grid()->setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
     a->grid()->setSubGridVisible(false);
     a->grid()->setZeroLinePen(Qt::NoPen);
-  }
-  // The common power of ten of each linear axis, written at its end.
-  const int ex = f.logx ? 0 : CommonExponent(f.xlo, f.xhi);
-  const int ey = f.logy ? 0 : CommonExponent(f.ylo, f.yhi);
-  if (ex != 0 || ey != 0) {
-    const AxisStyle xs = f.xaxis, ys = f.yaxis;
-    const double px = c.px;
-    AddLayer("axes", c.rect, [ar, ex, ey, xs, ys, px](QCPPainter& p) {
-      const QRect fr = ar->rect();
-      if (ex != 0) {
-        const QFont font = view::ToolkitFont(42, xs.labelSize * px);
-        // Right of the axis end, level with the labels.
-        const double below = xs.labelOffset * px + 0.6 * xs.labelSize * px;
-        view::PaintText(p, "\u00D710^{" + std::to_string(ex) + "}",
-                        QPointF(fr.right() + 0.3 * font.pixelSize(), fr.bottom() + below), 12, 0.0,
-                        font, Qt::black, true);
-      }
-      if (ey != 0) {
-        const QFont font = view::ToolkitFont(42, ys.labelSize * px);
-        view::PaintText(p, "\u00D710^{" + std::to_string(ey) + "}", QPointF(fr.left(), fr.top() - 2),
-                        11, 0.0, font, Qt::black, true);
-      }
-    });
   }
   c.x->grid()->setVisible(c.pad->gridx);
   c.y->grid()->setVisible(c.pad->gridy);
@@ -398,7 +440,7 @@ void CanvasView::Impl::BuildPad(const PadSnapshot& pad, const StyleData& style,
     }
   }
   if (c.frame.valid) {
-    DrawAxisTitles(c);
+    DrawAxisTexts(c);
     DrawTitle(c);
   }
 }
@@ -704,13 +746,15 @@ void CanvasView::Impl::DrawPaletteBar(PadCtx& c, double zlo, double zhi, bool lo
     const QFont font = view::ToolkitFont(42, zs.labelSize * px);
     p.setFont(font);
     const QFontMetricsF fm(font);
+    const std::vector<std::string> logLabels =
+        logz ? view::LogTickLabels(std::vector<double>(ticks.begin(), ticks.end())) : std::vector<std::string>();
     for (int i = 0; i < ticks.size(); ++i) {
       double f = logz ? (std::log10(ticks[i]) - std::log10(zlo)) / (std::log10(zhi) - std::log10(zlo))
                       : (ticks[i] - zlo) / (zhi - zlo);
       if (f < -1e-9 || f > 1 + 1e-9) continue;
       const double y = bar.bottom() - f * bar.height();
       p.drawLine(QPointF(bar.right() - 0.3 * bar.width(), y), QPointF(bar.right(), y));
-      const std::string label = logz ? LogLabel(ticks[i]) : labels[i].toStdString();
+      const std::string label = logz ? logLabels[i] : labels[i].toStdString();
       view::PaintText(p, label, QPointF(bar.right() + 0.4 * fm.averageCharWidth(), y), 12, 0.0,
                       font, Qt::black, true);
     }
@@ -810,28 +854,47 @@ void CanvasView::Impl::DrawGaxis(PadCtx& c, const Gaxis::Data& a) {
   });
 }
 
-void CanvasView::Impl::DrawAxisTitles(PadCtx& c) {
+void CanvasView::Impl::DrawAxisTexts(PadCtx& c) {
   const Frame f = c.frame;
-  if (Blank(f.xaxis.title) && Blank(f.yaxis.title)) return;
   QCPAxisRect* ar = c.axisRect;
+  const QPointer<QCPAxis> xa = c.x, ya = c.y;
   const double px = c.px;
   const QRectF pr = c.rect;
-  AddLayer("axes", c.rect, [ar, f, px, pr](QCPPainter& p) {
-    const QRect fr = ar->rect();
-    if (!Blank(f.xaxis.title)) {
-      // Right-aligned at the end of the axis, below the labels by the title offset.
-      const QFont font = view::ToolkitFont(42, f.xaxis.titleSize * px);
-      const double d = f.xaxis.titleOffset * 1.6 * std::max(f.xaxis.titleSize, f.xaxis.labelSize) * px;
-      const double y = std::min(fr.bottom() + d, pr.bottom() - 0.6 * font.pixelSize());
-      view::PaintText(p, f.xaxis.title, QPointF(fr.right(), y), 32, 0.0, font, Qt::black, true);
-    }
-    if (!Blank(f.yaxis.title)) {
-      const QFont font = view::ToolkitFont(42, f.yaxis.titleSize * px);
-      const double d = f.yaxis.titleOffset * 2.1 * std::max(f.yaxis.titleSize, f.yaxis.labelSize) * px;
-      // Rotated a quarter turn: the text runs upwards and ends at the top of the axis. A large
-      // offset in a narrow margin still leaves it inside the pad.
-      const double x = std::max(fr.left() - d, pr.left() + 0.6 * font.pixelSize());
-      view::PaintText(p, f.yaxis.title, QPointF(x, fr.top()), 32, 90.0, font, Qt::black, true);
+  const std::string path = c.pad->path;
+  // Laid out at paint time from the ticks the axes show then, so zooming keeps them apart too.
+  AddLayer("axes", pr, [this, ar, xa, ya, f, px, pr, path](QCPPainter& p) {
+    if (!xa || !ya) return;
+    for (const bool vertical : {false, true}) {
+      QCPAxis* a = vertical ? ya.data() : xa.data();
+      view::AxisTextRequest r =
+          AxisRequest(vertical ? f.yaxis : f.xaxis, vertical, a->scaleType() == QCPAxis::stLogarithmic,
+                      a->range().lower, a->range().upper, pr, QRectF(ar->rect()), px);
+      for (double t : a->tickVector()) {
+        r.ticks.push_back(t);
+        r.tickPixels.push_back(a->coordToPixel(t));
+      }
+      const view::AxisTextLayout l = view::LayOutAxisTexts(r);
+      const char axis = vertical ? 'y' : 'x';
+      AxisTextBoxes& record = axisTexts[{path, axis}];
+      record = AxisTextBoxes{path, axis, pr, {}, {}};
+      // Each label on the pad's white across the whole column (or row) of labels, so that a line
+      // drawn into the margin (a zero line starting left of the axis) neither strikes a label
+      // through nor stands beside it like a sign; never over the frame's own lines.
+      double outer = vertical ? r.frame.left() : r.frame.bottom();
+      for (const view::AxisText& t : l.labels)
+        outer = vertical ? std::min(outer, t.box.left()) : std::max(outer, t.box.bottom());
+      for (const view::AxisText& t : l.labels) {
+        const QRectF back = vertical ? QRectF(QPointF(outer, t.box.top()), QPointF(r.frame.left() - 1, t.box.bottom()))
+                                     : QRectF(QPointF(t.box.left(), r.frame.bottom() + 1), QPointF(t.box.right(), outer));
+        if (back.isValid()) p.fillRect(back, Qt::white);
+        view::PaintText(p, t.text, t.anchor, t.align, t.angle, l.labelFont, Qt::black, t.formula);
+        record.labels.push_back(t.box);
+      }
+      if (!l.title.text.empty()) {
+        view::PaintText(p, l.title.text, l.title.anchor, l.title.align, l.title.angle, l.titleFont,
+                        Qt::black, l.title.formula);
+        record.title = l.title.box;
+      }
     }
   });
 }
@@ -945,6 +1008,12 @@ QSize CanvasView::minimumSizeHint() const { return QSize(50, 40); }
 QCustomPlot* CanvasView::Plot() const { return d_->plot; }
 
 double CanvasView::LastBuildMs() const { return d_->lastMs; }
+
+std::vector<CanvasView::AxisTextBoxes> CanvasView::AxisTexts() const {
+  std::vector<AxisTextBoxes> out;
+  for (const auto& [key, boxes] : d_->axisTexts) out.push_back(boxes);
+  return out;
+}
 
 void CanvasView::NotifyChanged() { d_->pending = true; }
 

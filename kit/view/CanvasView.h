@@ -11,10 +11,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCustomPlot;
 
@@ -52,6 +55,17 @@ class CanvasView : public QWidget {
   QCustomPlot* Plot() const;
   // Milliseconds the last rebuild and replot took.
   double LastBuildMs() const;
+
+  // Where the last paint put each axis' tick labels and title (widget pixels), with the pad's
+  // rectangle: what a check of the layout needs.
+  struct AxisTextBoxes {
+    std::string pad;  // the pad's path: "0" the canvas itself, "3" its pad 3
+    char axis = 'x';
+    QRectF padRect;
+    std::vector<QRectF> labels;
+    QRectF title;     // null when the axis has no title
+  };
+  std::vector<AxisTextBoxes> AxisTexts() const;
 
  public slots:
   // Asks for a rebuild at the next poll; may be invoked through a queued connection.

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -44,6 +45,35 @@ std::vector<Piece> Layout(const std::string& text, const QFont& base, bool formu
   return out;
 }
 
+// Where a text's box lies relative to its anchor, before rotation: x from x0 over width, y from
+// baseline - up to baseline + down (y downwards).
+struct Extent {
+  double x0, width, baseline, up, down;
+};
+
+Extent ExtentOf(const std::vector<Piece>& pieces, const QFont& font, int align) {
+  const QFontMetricsF fm(font);
+  double w = 0.0, up = fm.ascent(), down = fm.descent();
+  for (const Piece& pc : pieces) {
+    w += pc.width;
+    const QFontMetricsF m(pc.font);
+    up = std::max(up, m.ascent() - pc.dy);
+    down = std::max(down, m.descent() + pc.dy);
+  }
+  const int h = align / 10, v = align % 10;
+  const double x0 = h == 2 ? -0.5 * w : (h == 3 ? -w : 0.0);
+  // The toolkit puts a bottom-aligned text's baseline at the anchor, a top-aligned text's cap.
+  const double base = v == 3 ? fm.ascent() * 0.85 : (v == 2 ? 0.5 * fm.ascent() * 0.85 : 0.0);
+  return {x0, w, base, up, down};
+}
+
+QTransform Placement(QPointF at, double angle) {
+  QTransform t;
+  t.translate(at.x(), at.y());
+  if (angle != 0.0) t.rotate(-angle);
+  return t;
+}
+
 }  // namespace
 
 QFont ToolkitFont(int font, double pixelSize) {
@@ -57,37 +87,29 @@ QFont ToolkitFont(int font, double pixelSize) {
 }
 
 QSizeF MeasureText(const std::string& text, const QFont& font, bool formula) {
-  const std::vector<Piece> pieces = Layout(text, font, formula);
-  const QFontMetricsF fm(font);
-  double w = 0.0, up = fm.ascent(), down = fm.descent();
-  for (const Piece& pc : pieces) {
-    w += pc.width;
-    const QFontMetricsF m(pc.font);
-    up = std::max(up, m.ascent() - pc.dy);
-    down = std::max(down, m.descent() + pc.dy);
-  }
-  return {w, up + down};
+  const Extent e = ExtentOf(Layout(text, font, formula), font, 11);
+  return {e.width, e.up + e.down};
+}
+
+QRectF TextBox(const std::string& text, QPointF at, int align, double angle, const QFont& font,
+               bool formula) {
+  const Extent e = ExtentOf(Layout(text, font, formula), font, align);
+  const QRectF local(e.x0, e.baseline - e.up, e.width, e.up + e.down);
+  return Placement(at, angle).mapRect(local);
 }
 
 void PaintText(QPainter& p, const std::string& text, QPointF at, int align, double angle,
                const QFont& font, const QColor& color, bool formula) {
   const std::vector<Piece> pieces = Layout(text, font, formula);
   if (pieces.empty()) return;
-  const QFontMetricsF fm(font);
-  double w = 0.0;
-  for (const Piece& pc : pieces) w += pc.width;
-  const int h = align / 10, v = align % 10;
-  const double x0 = h == 2 ? -0.5 * w : (h == 3 ? -w : 0.0);
-  // The toolkit puts a bottom-aligned text's baseline at the anchor, a top-aligned text's cap.
-  const double base = v == 3 ? fm.ascent() * 0.85 : (v == 2 ? 0.5 * fm.ascent() * 0.85 : 0.0);
+  const Extent e = ExtentOf(pieces, font, align);
   p.save();
-  p.translate(at);
-  if (angle != 0.0) p.rotate(-angle);
+  p.setTransform(Placement(at, angle), true);
   p.setPen(color);
-  double x = x0;
+  double x = e.x0;
   for (const Piece& pc : pieces) {
     p.setFont(pc.font);
-    p.drawText(QPointF(x, base + pc.dy), pc.text);
+    p.drawText(QPointF(x, e.baseline + pc.dy), pc.text);
     x += pc.width;
   }
   p.restore();

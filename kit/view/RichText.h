@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <string>
 
@@ -18,6 +19,11 @@ QFont ToolkitFont(int font, double pixelSize);
 
 // Width and height (ascent + descent of the base font, raised by scripts) of the text.
 QSizeF MeasureText(const std::string& text, const QFont& font, bool formula);
+
+// The box the text covers when drawn by PaintText with these arguments (the line box of its
+// fonts, not only its ink), in the painter's coordinates.
+QRectF TextBox(const std::string& text, QPointF at, int align, double angle, const QFont& font,
+               bool formula);
 
 // Draws the text with its anchor at `at`. align as the toolkit's: 10 * h + v, h 1 left, 2 centre,
 // 3 right; v 1 bottom, 2 centre, 3 top. angle in degrees, counter-clockwise.

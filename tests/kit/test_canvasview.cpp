@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <qcustomplot.h>
@@ -194,6 +195,131 @@ TEST_F(CanvasViewTest, LogScalesDegenerateRangesAndEmptyPadsDrawWithoutFault) {
   auto empty = Canvas::Create("ElectronicsIICanvas", "", 300, 200);
   EXPECT_FALSE(CanvasView::RenderCanvasPng(empty, 300, 200).isEmpty())
       << "an empty canvas is saved as it is";
+}
+
+// Four small profile pads as the potential pages divide them, each with labels that crowd its
+// margin: tick labels and axis titles must stay inside the pad and clear of each other, and what
+// the view reports must be where the ink is.
+TEST_F(CanvasViewTest, AxisLabelsAndTitlesStayInsideTheirPadAndApart) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    const char* xTitle;
+    const char* yTitle;
+    bool logy;
+    double leftMargin, topMargin, yTitleOffset;
+  };
+  const Case cases[] = {
+      {"five-digit labels on both axes", {0, 40000}, {-15000, 15000}, "y [um]", "Doping Density [N/cm^3]",
+       false, 0.1, 0.1, 1},
+      {"three-digit labels, the top one at a narrow top margin", {0, 50}, {0, 250}, "y [um]",
+       "Potential [V]", false, 0.1, 0.01, 1},
+      {"log axis", {0, 50}, {20, 800}, "y [um]", "|E| [kV/cm]", true, 0.1, 0.1, 1},
+      {"wider margin, larger title offset", {0, 50}, {0, 26}, "y [um]", "[10^3/m]", false, 0.15, 0.1, 1.5},
+  };
+  Style& style = Style::Global();
+  style.SetLabelSize(0.06, "XY");
+  style.SetLabelOffset(0.01, "XY");
+  style.SetTitleSize(0.05, "XY");
+  style.SetTitleOffset(1, "XY");
+  auto canvas = Canvas::Create("DriftPCanvas", "", 400, 300);
+  canvas->Divide(2, 2, 0.004, 0.004);
+  for (int n = 1; n <= 4; ++n) {
+    const Case& c = cases[n - 1];
+    auto g = std::make_shared<Graph>(c.x, c.y);
+    g->SetXTitle(c.xTitle);
+    g->SetYTitle(c.yTitle);
+    g->SetTitleOffset(c.yTitleOffset, 'Y');
+    g->SetNdivisions(5, 'X');
+    g->SetMinimum(c.y.front());  // a tick at each end of the frame
+    g->SetMaximum(c.y.back());
+    auto pad = canvas->cd(n);
+    pad->SetLeftMargin(c.leftMargin);
+    pad->SetTopMargin(c.topMargin);
+    pad->SetLogy(c.logy);
+    pad->Draw(g, "AL");
+  }
+  canvas->Update();
+  CanvasView view(canvas);
+  for (const QSize size : {QSize(400, 300), QSize(800, 600)}) {
+    const QImage img = view.RenderImage(size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
+    const std::vector<CanvasView::AxisTextBoxes> texts = view.AxisTexts();
+    ASSERT_EQ(texts.size(), 8u);
+    for (int n = 1; n <= 4; ++n) {
+      const std::string where = std::string(cases[n - 1].what) + " at " + std::to_string(size.width());
+      std::vector<QRectF> boxes;
+      for (const CanvasView::AxisTextBoxes& t : texts) {
+        if (t.pad != std::to_string(n)) continue;
+        SCOPED_TRACE(where + ", " + t.axis);
+        ASSERT_FALSE(t.labels.empty());
+        if (n == 3 && t.axis == 'y') {
+          EXPECT_GE(t.labels.size(), 3u) << "a log axis of under two decades";
+        }
+        ASSERT_FALSE(t.title.isNull());
+        for (std::size_t i = 0; i < t.labels.size(); ++i) {
+          const QRectF& label = t.labels[i];
+          EXPECT_TRUE(t.padRect.contains(label)) << "label cut at the pad's edge";
+          EXPECT_FALSE(label.intersects(t.title)) << "title over a label";
+          if (i > 0) {
+            EXPECT_FALSE(label.intersects(t.labels[i - 1])) << "labels over each other";
+          }
+          EXPECT_GE(label.height(), 0.025 * std::min(t.padRect.width(), t.padRect.height()))
+              << "labels shrunk past reading";
+        }
+        EXPECT_TRUE(t.padRect.contains(t.title)) << "title cut at the pad's edge";
+        boxes.insert(boxes.end(), t.labels.begin(), t.labels.end());
+        boxes.push_back(t.title);
+      }
+      // Every dark pixel of the left and bottom margins belongs to one of the reported texts.
+      const QRectF pr = texts[0].pad == std::to_string(n) ? texts[0].padRect : [&] {
+        for (const auto& t : texts)
+          if (t.pad == std::to_string(n)) return t.padRect;
+        return QRectF();
+      }();
+      const double frameLeft = pr.left() + cases[n - 1].leftMargin * pr.width();
+      const double frameBottom = pr.bottom() - 0.1 * pr.height();
+      int stray = 0;
+      for (int y = int(pr.top()) + 1; y < int(pr.bottom()); ++y) {
+        for (int x = int(pr.left()) + 1; x < int(pr.right()); ++x) {
+          const bool margin = x < frameLeft - 2 || y > frameBottom + 2;
+          if (!margin || qGray(img.pixel(x, y)) > 100) continue;
+          const QPointF at(x + 0.5, y + 0.5);
+          const bool known = std::any_of(boxes.begin(), boxes.end(),
+                                         [&](const QRectF& b) { return b.adjusted(-1, -1, 1, 1).contains(at); });
+          stray += known ? 0 : 1;
+        }
+      }
+      EXPECT_EQ(stray, 0) << where << ": ink outside the reported label and title boxes";
+    }
+  }
+}
+
+TEST_F(CanvasViewTest, ALineRunningThroughTheMarginLeavesTheTickLabelsReadable) {
+  // A zero line drawn from left of the axis' start, as on the doping profile, passes the "0"
+  // label: neither through it nor beside it, where it would read as a minus sign.
+  auto draw = [](bool withLine) {
+    auto canvas = Canvas::Create("c", "", 300, 200);
+    auto g = std::make_shared<Graph>(std::vector<double>{2, 50}, std::vector<double>{-1, 1});
+    g->SetYTitle("Doping");
+    canvas->Draw(g, "AL");
+    if (withLine) canvas->Draw(std::make_shared<Line>(-20, 0, 50, 0));
+    canvas->Update();
+    CanvasView view(canvas);
+    const QImage img = view.RenderImage(300, 200).convertToFormat(QImage::Format_RGB32);
+    return std::make_pair(img, view.AxisTexts());
+  };
+  const auto [plain, texts] = draw(false);
+  const auto [crossed, unused] = draw(true);
+  // Across the column of labels, from the widest one's left edge to the frame (0.1 of 300 px).
+  for (const CanvasView::AxisTextBoxes& t : texts) {
+    if (t.axis != 'y') continue;
+    double left = 30;
+    for (const QRectF& box : t.labels) left = std::min(left, box.left());
+    for (const QRectF& box : t.labels) {
+      const QRect row = QRectF(QPointF(left, box.top()), QPointF(28, box.bottom())).adjusted(1, 1, -1, -1).toAlignedRect();
+      EXPECT_EQ(plain.copy(row), crossed.copy(row)) << "a line beside or through the label at y " << box.center().y();
+    }
+  }
 }
 
 TEST_F(CanvasViewTest, SizeHintIsTheCanvasSize) {

@@ -306,7 +306,10 @@ TEST(HistCopies, AreIndependentSnapshots) {
 TEST(HistThreads, AWorkerFillsWhileAReaderCopies) {
   Hist2F h("ctothist", "", 200, 0, 200, 100, 0, 100);
   std::atomic<bool> done{false};
+  std::atomic<bool> readerStarted{false};
   std::thread worker([&] {
+    // Start filling only once the reader copies, so the two really overlap on a busy machine.
+    while (!readerStarted) std::this_thread::yield();
     for (int step = 0; step < 200; ++step) {
       auto e = h.Edit();
       float* d = e.Data();
@@ -316,7 +319,8 @@ TEST(HistThreads, AWorkerFillsWhileAReaderCopies) {
     done = true;
   });
   int copies = 0;
-  while (!done) {
+  do {
+    readerStarted = true;
     const Hist2F snap(h);
     // Every snapshot is one whole step: all cells hold the same value.
     auto r = snap.Read();
@@ -324,7 +328,7 @@ TEST(HistThreads, AWorkerFillsWhileAReaderCopies) {
     for (int iy = 1; iy <= r.Ny(); iy += 7)
       for (int ix = 1; ix <= r.Nx(); ix += 13) ASSERT_EQ(r.Data()[r.Index(ix, iy)], first);
     ++copies;
-  }
+  } while (!done);
   worker.join();
   EXPECT_GT(copies, 0);
   EXPECT_EQ(h.GetBinContent(200, 100), 199.0);

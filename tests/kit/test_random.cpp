@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/Fit.h"
 #include "kit/Hist.h"
 #include "kit/Random.h"
 
@@ -136,6 +137,31 @@ TEST(Random, LandauHasLocationAndWidthOfTheToolkitsConvention) {
     const double p = LandauCdf(ks[k]);
     EXPECT_NEAR(below[k] / double(kDraws), p, 5 * std::sqrt(p * (1 - p) / kDraws) + 1e-4)
         << "k = " << ks[k];
+  }
+}
+
+// The mode of Landau's density: GSL's density falls on both sides of -kLandauModeOffset, and draws
+// made to peak at a value peak there (the histogram's highest bin, for a narrow bin around the
+// mode, as a Landau fit of the draws would find it).
+TEST(Random, LandauAtModePeaksAtTheRequestedValue) {
+  const double m = -kit::kLandauModeOffset;
+  EXPECT_GT(gsl_ran_landau_pdf(m), gsl_ran_landau_pdf(m - 1e-4));
+  EXPECT_GT(gsl_ran_landau_pdf(m), gsl_ran_landau_pdf(m + 1e-4));
+
+  struct Case {
+    double mode, sigma;
+  };
+  // The thin-silicon law at 300 um and at 50 um, pairs/um.
+  const Case cases[] = {{77.778, 7.2836}, {64.340, 10.245}};
+  for (const Case& c : cases) {
+    kit::Random r(2718);
+    kit::Hist1F h("landau", "", 400, c.mode - 4 * c.sigma, c.mode + 16 * c.sigma);
+    for (int i = 0; i < 8 * kDraws; ++i) h.Fill(r.LandauAtMode(c.mode, c.sigma));
+    const kit::FitResult fit = kit::Fit(h, "landau", c.mode - 3 * c.sigma, c.mode + 10 * c.sigma);
+    ASSERT_TRUE(fit.Ok()) << fit.message;
+    const double mode = fit.parameters[1] - kit::kLandauModeOffset * fit.parameters[2];
+    EXPECT_NEAR(mode / c.mode, 1, 0.005) << c.mode;
+    EXPECT_NEAR(fit.parameters[2] / c.sigma, 1, 0.01) << c.mode;
   }
 }
 

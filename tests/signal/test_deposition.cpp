@@ -6,8 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
+#include "AllocationProbe.h"
 #include "SignalTestSupport.h"
 #include "kit/Canvas.h"
 #include "kit/Hist.h"
@@ -44,26 +47,48 @@ class Deposition : public testing::Test {
 
 }  // namespace
 
-TEST_F(Deposition, UniformTrackPlacesTheIntegerCounts) {
+// Whatever the precision and however the pairs divide among the slices, a track places its whole
+// deposit less at most one tracked pair (the remainders carry from slice to slice), with the pairs
+// near the faces placed 0.3 um from them.
+TEST_F(Deposition, TracksPlaceTheirWholeDeposit) {
   struct Case {
+    int type;
     double pairsPerMicron;
     int precision;
-    int placed;
+    double angle;
   };
-  // 75/um at P 1: slices 0 and 299 lose 23 and 22 pairs to the 0.3 um margins.
-  // 49/um at P 49: one tracked pair per slice; slice 0's, at y = 0, is dropped.
-  // 245/um at P 49: five per slice; those at y = 0, 0.2 and 299.8 are dropped.
-  const Case cases[] = {{75, 1, 22455}, {49, 49, 299}, {245, 49, 1497}};
+  const Case cases[] = {
+      {kMipUniform, 75, 1, 0},  {kMipUniform, 49, 49, 0}, {kMipUniform, 245, 49, 0},
+      {kMipUniform, 75.3, 7, 0}, {kMipUniform, 77, 5, 30}, {kMipNonUniform, 75, 5, 20},
+      {kLaserTop, 75, 3, 0},    {kLaserTop, 10.5, 50, 15},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pairsPerMicron);
-    UseSource(kMipUniform, c.pairsPerMicron);
+    SCOPED_TRACE(testing::Message() << c.type << ": " << c.pairsPerMicron << "/um at precision " << c.precision
+                                    << ", " << c.angle << " deg");
+    UseSource(c.type, c.pairsPerMicron);
     s.SetPrecision(c.precision);
+    s.Live().angle = c.angle;
     ConsoleCapture console;
     ASSERT_EQ(CreateCharges(grid, carriers, 50, s, run), 0);
     const int n = Placed();
-    EXPECT_EQ(n, c.placed);
+
+    // The deposit the source asks for, in real pairs.
+    const float L = static_cast<float>(T() / std::cos(c.angle * std::numbers::pi / 180));
+    const float q = static_cast<float>(c.pairsPerMicron);
+    double deposit = 0;
+    if (c.type == kLaserTop) {
+      for (int j = 0; j <= static_cast<int>(L); ++j) {
+        const double slice = q * std::exp(-(L - j) / 1000);
+        deposit += j + 1 > L ? slice * static_cast<float>(L - j) : slice;
+      }
+    } else {
+      deposit = q * static_cast<double>(L);
+    }
+    EXPECT_GE(deposit - static_cast<double>(n) * c.precision, -1e-6 * deposit);
+    EXPECT_LT(deposit - static_cast<double>(n) * c.precision, c.precision);
     EXPECT_TRUE(console.Has("Total number of pairs = " + std::to_string(static_cast<long long>(n) * c.precision)));
-    EXPECT_TRUE(console.Has("MIP uniform charge deposition "));
+
+    int atBack = 0, atFront = 0;
     for (int i = 0; i < n; ++i) {
       const Carriers& e = carriers[i];
       const Carriers& h = carriers[n + i];
@@ -74,10 +99,20 @@ TEST_F(Deposition, UniformTrackPlacesTheIntegerCounts) {
       ASSERT_EQ(e.Gety(), h.Gety());
       ASSERT_EQ(e.Getx(), h.Getx());
       ASSERT_GE(e.Gety(), 0.3);
-      ASSERT_LT(e.Gety(), T() - 0.3);
+      ASSERT_LE(e.Gety(), T() - 0.3);
       ASSERT_FALSE(e.GetGainPart());
+      atBack += e.Gety() == 0.3;
+      atFront += e.Gety() == T() - 0.3;
     }
     EXPECT_EQ(carriers[2 * n].Getinside(), kUnused);
+    // 75 pairs per um at normal incidence: the first 23 of the first slice and the last 22 of the
+    // last full one lie within 0.3 um of a face.
+    if (c.type == kMipUniform && c.pairsPerMicron == 75) {
+      EXPECT_EQ(n, 22500);
+      EXPECT_EQ(atBack, 23);
+      EXPECT_EQ(atFront, 22);
+      EXPECT_TRUE(console.Has("MIP uniform charge deposition "));
+    }
     carriers.assign(carriers.size(), Carriers());
   }
 }
@@ -87,8 +122,9 @@ TEST_F(Deposition, FixedChargeScalesTheDrawsToTheEntry) {
   ConsoleCapture console;
   ASSERT_EQ(CreateCharges(grid, carriers, 50, s, run), 0);
   EXPECT_TRUE(console.Has("MIP non-uniform charge deposition and Fixed amplitude "));
-  // 75 pairs/um over 300 um, less the truncation of 301 slice totals and the margins.
-  EXPECT_GT(Placed(), 22500 - 301 - 60);
+  // 75 pairs/um over 300 um: the draws of the slices rescaled to 22500 pairs, all of them placed
+  // (one may go to the single-precision scale).
+  EXPECT_GE(Placed(), 22499);
   EXPECT_LE(Placed(), 22500);
 }
 
@@ -106,8 +142,8 @@ TEST_F(Deposition, LandauAmplitudeFollowsTheThinLayerLaw) {
     totals.push_back(fits ? Placed() : std::numeric_limits<int>::max());
   }
   std::sort(totals.begin(), totals.end());
-  // Location 0.28 keV/um and width 0.0262 keV/um over 300 um at 3.6 eV: 23333 and 2185 pairs. The
-  // median of Landau's distribution lies 1.36 widths above the location.
+  // Most probable 0.28 keV/um and width 0.0262 keV/um over 300 um at 3.6 eV: 23333 and 2185 pairs.
+  // The median of Landau's distribution lies 1.58 widths above its most probable value.
   const double median = totals[50];
   EXPECT_GT(median, 23333 + 0.3 * 2185);
   EXPECT_LT(median, 23333 + 3.0 * 2185);
@@ -123,7 +159,65 @@ TEST_F(Deposition, ADepositThatDoesNotFitPlacesNothing) {
   EXPECT_EQ(Placed(), 0);
   for (const Carriers& c : storage) ASSERT_EQ(c.Getinside(), kUnused);
   EXPECT_EQ(display->color, statuscolor::kRed);
+  EXPECT_EQ(display->status, "More than 1000 particles, the program stops");
   EXPECT_TRUE(console.Contains("the carrier array holds 1000"));
+}
+
+// Deposits too large for the carrier array are counted in 64 bits and refused before anything is
+// placed or allocated: the array keeps its state, the grid's count is 0, the event fails on red.
+TEST_F(Deposition, DepositsThatDoNotFitAreRefusedBeforeAllocation) {
+  EnergyLossTable huge;  // every 1 um slice takes 999 to 1000 MeV: 1.4e12 pairs per 5 um
+  std::string why;
+  ASSERT_TRUE(huge.Set({999, 1000}, {1}, why)) << why;
+  Potentials thin = PotentialsAccess::Make(101, 64, 1.0, 0.125, 1, 101, 51);  // 8 um
+  struct Case {
+    const char* what;
+    int type;
+    double value;    // pairs per um
+    Potentials* sensor;
+    bool hugeLoss;   // deposit from the table of huge energies
+    bool edge;       // the edge MIP instead of a front track
+    std::size_t slots;
+  };
+  const Case cases[] = {
+      {"1e8 pairs per um", kMipUniform, 1e8, &grid, false, false, 200000},
+      {"1e30 pairs per um", kMipUniform, 1e30, &grid, false, false, 200000},
+      {"huge energies along the edge", kMipLandau, 0, &grid, true, true, 200000},
+      // 2^32 + 1000 pairs: in 32 bits the count would wrap to 1000, which fits.
+      {"a count past 32 bits", kMipUniform, 536870912 + 125, &thin, false, false, 200000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseSource(c.type, c.value);
+    auto display = std::make_shared<signaltest::RecordingDisplay>();
+    s.SetDisplay(display);
+    RunContext local(rng, 1);
+    local.energyLoss = run.energyLoss;
+    if (c.hugeLoss) local.energyLoss.silicon = huge;
+    std::vector<Carriers> storage(c.slots + 100);
+    std::span<Carriers> array(storage.data(), c.slots);
+    c.sensor->Setmipcharge(12345);
+    ConsoleCapture console;
+    signaltest::LargestAllocation probe;
+    const int rc = c.edge ? CreateChargesMipSide(*c.sensor, array, 100, s, local)
+                          : CreateCharges(*c.sensor, array, 50, s, local);
+    EXPECT_LT(probe.Largest(), std::size_t{1} << 20);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(c.sensor->Getmipcharge(), 0);
+    for (const Carriers& k : storage) ASSERT_EQ(k.Getinside(), kUnused);
+    EXPECT_EQ(display->color, statuscolor::kRed);
+    EXPECT_EQ(display->status, "More than " + std::to_string(c.slots) + " particles, the program stops");
+    EXPECT_TRUE(console.Has(" Carriers array at the limit, the program stops"));
+    EXPECT_TRUE(console.Contains("the carrier array holds " + std::to_string(c.slots)));
+  }
+  // Huge energies in the table do not matter where the deposit is scaled to the entry: the fixed
+  // charge still places 75 pairs per um.
+  UseSource(kMipNonUniform, 75);
+  run.energyLoss.silicon = huge;
+  ConsoleCapture console;
+  ASSERT_EQ(CreateCharges(grid, carriers, 50, s, run), 0);
+  EXPECT_GE(Placed(), 22499);
+  EXPECT_LE(Placed(), 22500);
 }
 
 TEST_F(Deposition, TracksStayInsideTheSensor) {
@@ -153,35 +247,59 @@ TEST_F(Deposition, LongPathsGetTheirSlices) {
   Potentials thick = PotentialsAccess::Make(11, 4000, 1.0, 0.125, 1, 11, 5);  // 500 um
   ConsoleCapture console;
   ASSERT_EQ(CreateCharges(thick, carriers, 5, s, run), 0);
-  // 500 full slices of 75 pairs, the margins taking 23 + 22.
-  EXPECT_EQ(thick.Getmipcharge(), 500 * 75 - 45);
+  // 500 full slices of 75 pairs.
+  EXPECT_EQ(thick.Getmipcharge(), 500 * 75);
 }
 
-TEST_F(Deposition, MissingDataFilePlacesNothing) {
-  run.energyLoss = LoadEnergyLossFile("missing/Geant_Tesk.h5");
-  {
+// Without the energy-loss data every source that reads them fails its event on red, naming the
+// file; the edge laser does not read them and still deposits.
+TEST_F(Deposition, MissingDataFileFailsTheEventNamingTheFile) {
+  struct Case {
+    const char* path;  // nullptr: the run never loaded the file
+    int type;
+    bool edge;
+  };
+  const Case cases[] = {
+      {"missing/Geant_Tesk.h5", kMipUniform, false}, {"missing/Geant_Tesk.h5", kMipNonUniform, false},
+      {"missing/Geant_Tesk.h5", kMipLandau, false},  {"missing/Geant_Tesk.h5", kLaserTop, false},
+      {"missing/Geant_Tesk.h5", kMipLandau, true},   {nullptr, kMipUniform, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << (c.edge ? " along the edge" : ""));
+    run.energyLoss = c.path ? LoadEnergyLossFile(c.path) : EnergyLossData();
+    UseSource(c.type, 75);
+    auto display = std::make_shared<signaltest::RecordingDisplay>();
+    s.SetDisplay(display);
+    grid.Setmipcharge(12345);
     ConsoleCapture console;
-    ASSERT_EQ(CreateCharges(grid, carriers, 50, s, run), 0);
-    EXPECT_TRUE(console.Has("Total number of pairs = 0"));
+    const int rc = c.edge ? CreateChargesMipSide(grid, carriers, 100, s, run) : CreateCharges(grid, carriers, 50, s, run);
+    EXPECT_EQ(rc, 1);
     EXPECT_EQ(Placed(), 0);
+    EXPECT_EQ(carriers[0].Getinside(), kUnused);
+    EXPECT_EQ(display->color, statuscolor::kRed);
+    const std::string file = c.path ? c.path : kEnergyLossFile;
+    EXPECT_NE(display->status.find(file), std::string::npos) << display->status;
+    EXPECT_TRUE(console.Contains(file));
+    EXPECT_EQ(console.Has(" Problem in opening the file Silicon_Tesk"), c.edge);
   }
-  {
-    ConsoleCapture console;
-    ASSERT_EQ(CreateChargesMipSide(grid, carriers, 100, s, run), 0);
-    EXPECT_TRUE(console.Has(" Problem in opening the file Silicon_Tesk"));
-    EXPECT_EQ(Placed(), 0);
-  }
+  s.SetParticleType(kLaserEdge);
+  s.Live().particleValue = 10;
+  ConsoleCapture console;
+  EXPECT_EQ(CreateChargesLaserSide(grid, carriers, 100, s, run), 0);
+  EXPECT_GT(Placed(), 0);
 }
 
 TEST_F(Deposition, EdgeSourcesFillTheSlicesAlongX) {
-  // Edge laser, 10 pairs/um at P 3: slice k holds int(50 exp(-5k/1000)) pairs, int(that / 3) tracked.
+  // Edge laser, 10 pairs/um at P 3: slice k holds 50 exp(-5k/1000) pairs, the fractions carried
+  // from slice to slice, so the track places a third of the whole sum.
   s.SetPrecision(3);
   s.Live().particleValue = 10;
   s.SetParticleType(kLaserEdge);
   ConsoleCapture console;
   ASSERT_EQ(CreateChargesLaserSide(grid, carriers, 100, s, run), 0);
-  int expected = 0;
-  for (int k = 0; k * 5 <= 101; ++k) expected += static_cast<int>(10 * 5 * std::exp(-5.0 * k / 1000)) / 3;
+  double sum = 0;
+  for (int k = 0; k * 5 <= 101; ++k) sum += 10 * 5 * std::exp(-5.0 * k / 1000);
+  const int expected = static_cast<int>(std::floor(sum)) / 3;
   const int n = Placed();
   EXPECT_EQ(n, expected);
   EXPECT_EQ(carriers[0].Getx(), 2);

@@ -13,6 +13,7 @@
 
 #include "SignalTestSupport.h"
 #include "kit/Random.h"
+#include "material/Material.h"
 #include "signal/Deposition.h"
 #include "signal/EnergyLoss.h"
 #include "support/Fifo.h"
@@ -75,8 +76,8 @@ TEST_F(EnergyLossFile, SiliconSumsFollowTheThinLayerLaw) {
     }
     // pairs per um at 3.6 eV
     for (double& s : v) s = s * 1e6 / 3.6 / slices;
-    const double law = ThinSiliconMostProbableLoss(slices) * 1000 / 3.6;
-    const double width = ThinSiliconLossWidth(slices) * 1000 / 3.6;
+    const double law = material::ThinSiliconMostProbableLoss(slices) * 1000 / 3.6;
+    const double width = material::ThinSiliconLossWidth(slices) * 1000 / 3.6;
     EXPECT_NEAR(Mode(v, width / 6), law, 0.05 * law);
   }
 }

@@ -10,6 +10,7 @@
 #include "SignalTestSupport.h"
 #include "kit/Canvas.h"
 #include "kit/Hist.h"
+#include "material/Material.h"
 #include "signal/Deposition.h"
 #include "signal/Mobility.h"
 #include "signal/Transport.h"
@@ -21,7 +22,7 @@ using signaltest::UniformPad;
 
 namespace {
 
-constexpr double kQ = 1.602177e-19;
+constexpr double kQ = material::kElementaryChargeCoulomb;
 
 // 300 um thick (1200 rows of 0.25 um), 41 um wide, 300 V: 1e6 V/m.
 class Transport : public testing::Test {

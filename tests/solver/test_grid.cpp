@@ -90,6 +90,65 @@ TEST(GridSizing, PitchWidthAndStripCountAreMadeOdd) {
   EXPECT_EQ(SizeGrid(200, 3, 301, 201, 1.05, 0.11).nstrips, 3);
 }
 
+// A grid sized again from the sizes a sizing gave is the same grid, whatever steps gave them.
+TEST(GridSizing, StoredSizesGiveTheGridTheyCameFrom) {
+  const SizingCase cases[] = {
+      {200, 3, 300, 200, 0.93, 0.10, 1025, 2049, 9},
+      {200, 3, 300, 200, 1.05, 0.021, 2049, 10241, 10},
+      {20, 1, 50, 20, 1.05, 0.51, 65, 65, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.thickness << " um, steps " << c.stepX << " x " << c.stepY);
+    ConsoleCapture console;
+    Potentials run, stored;
+    ASSERT_EQ(run.SetPitchWidthXY(c.thickness, c.strips, c.pitch, c.width, c.stepX, c.stepY), 0);
+    const std::string runLines = console.Text();
+    console.Clear();
+    ASSERT_EQ(stored.SetPitchWidthNodes(c.thickness, c.strips, c.pitch, c.width, c.xmax, c.ymax, c.levels), 0);
+    EXPECT_EQ(console.Text(), runLines);
+    EXPECT_EQ(stored.GetXMAX(), run.GetXMAX());
+    EXPECT_EQ(stored.GetYMAX(), run.GetYMAX());
+    EXPECT_EQ(stored.Getlevels(), run.Getlevels());
+    EXPECT_EQ(stored.GetBinSizex(), run.GetBinSizex());
+    EXPECT_EQ(stored.GetBinSizey(), run.GetBinSizey());
+    EXPECT_EQ(stored.Getpitch(), run.Getpitch());
+    EXPECT_EQ(stored.Getwidth(), run.Getwidth());
+    EXPECT_EQ(stored.Getnstrips(), run.Getnstrips());
+    EXPECT_EQ(stored.Getmipcharge(), run.Getmipcharge());
+    EXPECT_EQ(stored.GetPitchUm(), SizeGrid(c.thickness, c.strips, c.pitch, c.width, 1, 1).pitch);
+    EXPECT_EQ(stored.GetThicknessUm(), c.thickness);
+  }
+}
+
+TEST(GridSizing, StoredSizesThatNoSizingGivesAreRefused) {
+  const struct {
+    int strips, xmax, ymax, levels;
+    const char* cause;
+  } cases[] = {
+      {3, 1024, 2049, 9, "not odd"},
+      {3, 1025, 2049, 10, "the chain 3 -> 2 after nine levels"},
+      {3, 1, 2049, 9, "too few columns"},
+      {3, 1025, 2049, 0, "no level"},
+      {3, 1025, 2049, 1000, "absurd level count"},
+      {3, 1 << 30, 2049, 9, "too many columns"},
+      {3, 5, 2049, 1, "the strips get fewer than three columns"},
+      {0, 1025, 2049, 9, "no strip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    EXPECT_NE(SizeGridNodes(200, c.strips, 300, 200, c.xmax, c.ymax, c.levels).refusal, "");
+    ConsoleCapture console;
+    Potentials g;
+    ASSERT_EQ(g.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11), 0);
+    console.Clear();
+    EXPECT_EQ(g.SetPitchWidthNodes(200, c.strips, 300, 200, c.xmax, c.ymax, c.levels), 1);
+    EXPECT_EQ(g.GetXMAX(), 1025);
+    EXPECT_EQ(console.Text(), "");
+  }
+  EXPECT_NE(SizeGridNodes(200, 3, 300, 400, 1025, 2049, 9).refusal, "") << "width above the pitch";
+  EXPECT_NE(SizeGridNodes(0, 3, 300, 200, 1025, 2049, 9).refusal, "") << "no thickness";
+}
+
 TEST(GridSizing, MinusOneStripsGiveTheEmptyGrid) {
   const Potentials g(300, -1, 200, 30);
   EXPECT_TRUE(g.IsEmpty());

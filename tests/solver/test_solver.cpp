@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "SolverTestSupport.h"
-#include "solver/Constants.h"
+#include "material/Material.h"
 #include "solver/GainLayer.h"
 #include "solver/PotentialDriver.h"
 
 namespace {
+
+constexpr double kQ = material::kElementaryChargeCoulomb;
+constexpr double kEps = material::kSolverPermittivityFPerM;
 
 // Solves a sensor through the driver, as a potential run does, with the console captured.
 SolveStatus Solve(Settings& s, Potentials& g, int thickness, int strips, double pitch, double width) {
@@ -32,7 +35,7 @@ Residuals MaxResidual(const Potentials& g, bool withSpaceCharge) {
       if (g.Getfix(j, i) != kFreeNode) continue;
       const int w = (i + nx - 1) % nx, e = (i + 1) % nx;
       const int up = j == ny - 1 ? j - 1 : j + 1;  // the strip face mirrors the row below
-      const double S = withSpaceCharge ? g.Getdopyx(j, i) * solver::kQ / solver::kEps : 0.0;
+      const double S = withSpaceCharge ? g.Getdopyx(j, i) * kQ / kEps : 0.0;
       const double rd = (ax * (g.Getdpot(j, e) + g.Getdpot(j, w)) + ay * (g.Getdpot(up, i) + g.Getdpot(j - 1, i)) + S) / diag -
                         g.Getdpot(j, i);
       const double rw = (ax * (g.Getwpot(j, e) + g.Getwpot(j, w)) + ay * (g.Getwpot(up, i) + g.Getwpot(j - 1, i))) / diag -
@@ -307,7 +310,7 @@ TEST_F(GainImplant, AddsItsSpaceChargeAndPotentialUnderTheStripsOnly) {
     const double y = j * hy;
     if (low <= y && y < high) {
       EXPECT_LT(g.Getdopyx(j, mid), bulk - 1e21) << "acceptors of the implant, row " << j;
-      charge += (g.Getdopyx(j, mid) - bulk) * solver::kQ / solver::kEps * hy * 1e-6;
+      charge += (g.Getdopyx(j, mid) - bulk) * kQ / kEps * hy * 1e-6;
     } else {
       EXPECT_EQ(g.Getdopyx(j, mid), bulk) << j;
       if (y < low) below = j;
@@ -320,7 +323,7 @@ TEST_F(GainImplant, AddsItsSpaceChargeAndPotentialUnderTheStripsOnly) {
   // Gauss's law across the implant: the field grows by the implant's charge over eps (the rescale to
   // the bias changes it by well under a percent).
   auto field = [&](int j) { return (g.Getdpot(j + 1, mid) - g.Getdpot(j, mid)) / (hy * 1e-6); };
-  const double bulkSlope = bulk * solver::kQ / solver::kEps * (above - below) * hy * 1e-6;
+  const double bulkSlope = bulk * kQ / kEps * (above - below) * hy * 1e-6;
   EXPECT_NEAR(field(above) - field(below - 1), -(charge + bulkSlope), 0.02 * std::fabs(charge));
 }
 

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "SolverTestSupport.h"
-#include "solver/Constants.h"
+#include "material/Material.h"
 #include "solver/GainLayer.h"
 
 namespace {
 
-using solver::kEps;
-using solver::kQ;
+constexpr double kQ = material::kElementaryChargeCoulomb;
+constexpr double kEps = material::kSolverPermittivityFPerM;
 
 class SpaceCharge : public testing::Test {
  protected:

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QTabWidget>
 #include <algorithm>
 
 #include "PotentialFixture.h"
 #include "kit/Box.h"
 #include "kit/Line.h"
 #include "kit/Text.h"
+#include "kit/view/CanvasView.h"
 #include "solver/CutProfiles.h"
 
 namespace {
@@ -106,6 +109,44 @@ TEST_F(PotentialPlots, AfterARunTheMapsAreThinnedAndEveryPadHoldsItsCurves) {
   Press(gui->potentialsButton);
   EXPECT_FALSE(gui->driftPCanvas->GetPad(2)->GetLogy());
   EXPECT_EQ(gui->fieldGraph->GetMinimumSet(), 0);
+}
+
+// What a new user sees on the profile pads of a gain sensor at the window's own size: every tick
+// label and axis title inside its pad and clear of each other, "n-type" above the zero line and
+// "p-type" below it, apart however large the gain layer's doping.
+TEST_F(PotentialPlots, OnAGainSensorTheProfilePadsReadCleanlyAtTheWindowsSize) {
+  windowtest::MakeGainSensor(*gui);
+  Press(gui->potentialsButton);
+  ASSERT_TRUE(gui->gainon);
+  for (int page : {0, 1}) {
+    gui->plotTab->setCurrentIndex(page);
+    for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+    kit::CanvasView* view = page == 0 ? gui->driftPCanvasView : gui->weightPCanvasView;
+    ASSERT_GT(view->width(), 300);
+    view->RenderImage(view->width(), view->height());
+    const std::vector<kit::CanvasView::AxisTextBoxes> texts = view->AxisTexts();
+    EXPECT_EQ(texts.size(), page == 0 ? 8u : 4u);
+    for (const kit::CanvasView::AxisTextBoxes& t : texts) {
+      SCOPED_TRACE("page " + std::to_string(page + 1) + ", pad " + t.pad + ", axis " + t.axis);
+      ASSERT_FALSE(t.title.isNull());
+      EXPECT_TRUE(t.padRect.contains(t.title));
+      for (const QRectF& label : t.labels) {
+        EXPECT_TRUE(t.padRect.contains(label));
+        EXPECT_FALSE(label.intersects(t.title));
+      }
+    }
+  }
+  const std::vector<kit::DrawItem> doping = gui->driftPCanvas->GetPad(3)->Items();
+  ASSERT_EQ(doping.size(), 4u);
+  const kit::TextData n = As<kit::Text>(doping[2])->Get(), p = As<kit::Text>(doping[3])->Get();
+  ASSERT_EQ(n.text, " n-type ");
+  ASSERT_EQ(p.text, " p-type ");
+  const double span = gui->dopingGraph->GetMaximumSet() - gui->dopingGraph->GetMinimumSet();
+  EXPECT_EQ(n.align % 10, 1) << "standing on its anchor";
+  EXPECT_EQ(p.align % 10, 3) << "hanging from its anchor";
+  EXPECT_GT(n.y, 0.01 * span);
+  EXPECT_LT(p.y, -0.01 * span);
+  EXPECT_LT(n.y - p.y, 0.1 * span) << "both near the line";
 }
 
 TEST_F(PotentialPlots, CutRowSlotsMoveBothCutsAndRedrawInTheirColour) {

@@ -63,7 +63,12 @@ TEST(StartUp, GainKeysOfTheFileRunModelSpeciesAndProfileHandlersInOrder) {
             "Gain implant Depth = 0.3 Gain Layer Length = 2.5\n"
             "Gain implant doping: Boron\n"
             "TI selected: Dunmere\n"
-            "Selecting MIP uniform distributed\n");
+            "Selecting MIP uniform distributed\n"
+            // One argument: the sensor is loaded, with the choices it already shows; it has no
+            // graph file.
+            "Loading file sensors/data/gain.dat\n"
+            "Loading data from file sensors/data/gain.dat\n"
+            "File sensors/graph/gain.h5 does not exist\n");
   EXPECT_EQ(gui->GetGainKind(), kMassey);  // 2.9 truncated
   EXPECT_EQ(gui->GetGainDoping(), kBoron);
   EXPECT_EQ(gui->GetGainShape(), 1);
