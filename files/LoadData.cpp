@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "files/FileButtons.h"
 #include "files/GraphFile.h"
 #include "files/SensorKeys.h"
 #include "settings/Console.h"
+#include "solver/PotentialDriver.h"
 #include "window/NumberEntry.h"
 #include "window/VQGUI.h"
 
@@ -88,8 +88,8 @@ void VQGUI::LoadData() {
   const StoredGrid& s = stored.grid;
 
   if (GetGainDoping() > 0) {
-    SetStepy(0.011);
-    stepYEntry->SetNumber(0.011);
+    SetStepy(kGainImplantStepYEntry);
+    stepYEntry->SetNumber(kGainImplantStepYEntry);
   }
   if (CallBoundaryConditions() != 0) {
     vq::Line() << "Potentials not loaded: the sensor of " << path << " cannot be set up";

@@ -64,10 +64,13 @@ double SmallestFittingEntry(double current, Fits fits) {
 std::string WayOut(const Settings& s, int thickness, int strips, double pitch, double width) {
   const MemoryLimit limit = CurrentMemoryLimit();
   Settings trial = s;
-  const double x = s.stepx, y = s.stepy;
+  const bool yOfTheRun = s.GetGainDoping() > 0;
+  const double x = s.stepx, y = yOfTheRun ? kGainImplantStepYEntry : s.stepy;
   std::ostringstream os;
-  if (double e = SmallestFittingEntry(
-          y, [&](double v) { return RunFits(trial, x, v, thickness, strips, pitch, width, limit); });
+  if (double e = yOfTheRun ? 0.0
+                           : SmallestFittingEntry(y, [&](double v) {
+                               return RunFits(trial, x, v, thickness, strips, pitch, width, limit);
+                             });
       e > 0) {
     os << "; a y step of " << e << " um or more fits";
   } else if (double ex = SmallestFittingEntry(

@@ -13,6 +13,8 @@ class Settings;
 // The limits of the grid-step entries (um).
 inline constexpr double kSmallestStepEntry = 0.01;
 inline constexpr double kLargestStepEntry = 2;
+// The y-step entry a potential run (and a load) takes for a sensor with a gain implant.
+inline constexpr double kGainImplantStepYEntry = 0.011;
 // What a set-up writes back into a step entry for the next run: the grid's bin size truncated to
 // two decimals, within the entry's limits.
 double NextStepEntry(double binSize);
@@ -30,7 +32,8 @@ SensorCounts CheckedSensorCounts(double thickness, double strips);
 // entry, or "" when it can: fewer than three nodes from thickness, pitch or width, a width greater
 // than the pitch, a bias of 0 or one beyond single precision, or a memory need above the limit. A grid beyond the memory is named
 // with its size, its need and the limit, and with the smallest step entry that fits (first the y
-// step, then the x step, each with the steps the set-up writes back for the solve that follows).
+// step, then the x step, each with the steps the set-up writes back for the solve that follows; with
+// a gain implant the run sets the y step itself, so only the x step is named).
 std::string SetupRefusal(const Settings& s, int thickness, int strips, double pitch, double width, double bias);
 // The status text of a refusal, naming its cause.
 std::string SetupRefusalText(const std::string& cause);

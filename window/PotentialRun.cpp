@@ -100,8 +100,8 @@ int VQGUI::ThreadstartPotential() {
   statusAtRunStart_ = CurrentStatus();
   const double stepyBefore = stepy, stepYEntryBefore = stepYEntry->GetNumber();
   if (GetGainDoping() > 0) {
-    SetStepy(0.011);
-    stepYEntry->SetNumber(0.011);
+    SetStepy(kGainImplantStepYEntry);
+    stepYEntry->SetNumber(kGainImplantStepYEntry);
   }
   int setUp = 1;
   if (RunGuarded("Sensor not set up", [&] { setUp = CallBoundaryConditions(); }) && setUp == 0) {

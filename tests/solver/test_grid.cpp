@@ -353,13 +353,15 @@ TEST(SetupRefusal, AGridBeyondTheMemoryNamesTheWayOut) {
     const char* what;
     int thickness, strips;
     double pitch, width, xEntry, yEntry, limit;
+    bool gainImplant;  // the run then takes its own y step, so only an x step can help
     const char* grid;
     const char* wayOut;  // "y", "x" or "none"
   } cases[] = {
       // 2000 um at the steps its first set-up writes back: 14.8 GB against 11.8 GB.
-      {"thick sensor", 2000, 3, 300, 200, 0.44, 0.10, 11.8 * kGiB, "the grid of 4097 x 20481 nodes", "y"},
-      {"wide sensor", 10, 3, 1000, 200, 0.1, 0.1, 200e6, "the grid of 20481 x 1025 nodes", "x"},
-      {"nothing fits", 200, 3, 300, 200, 1, 0.1, 1e6, "the grid of 1025 x 2049 nodes", "none"},
+      {"thick sensor", 2000, 3, 300, 200, 0.44, 0.10, 11.8 * kGiB, false, "the grid of 4097 x 20481 nodes", "y"},
+      {"wide sensor", 10, 3, 1000, 200, 0.1, 0.1, 200e6, false, "the grid of 20481 x 1025 nodes", "x"},
+      {"gain implant", 20, 3, 300, 200, 1, kGainImplantStepYEntry, 100e6, true, "the grid of 1025 x 1025 nodes", "x"},
+      {"nothing fits", 200, 3, 300, 200, 1, 0.1, 1e6, false, "the grid of 1025 x 2049 nodes", "none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,6 +369,7 @@ TEST(SetupRefusal, AGridBeyondTheMemoryNamesTheWayOut) {
     Settings s;
     s.SetStepx(c.xEntry);
     s.SetStepy(c.yEntry);
+    if (c.gainImplant) s.gainDoping = kBoron;
     const std::string cause = SetupRefusal(s, c.thickness, c.strips, c.pitch, c.width, 200);
     EXPECT_EQ(cause.rfind(c.grid, 0), 0u) << cause;
     EXPECT_NE(cause.find(" (the memory limit)"), std::string::npos) << cause;
