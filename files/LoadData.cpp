@@ -5,21 +5,16 @@
 #include <QLineEdit>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "files/FileButtons.h"
 #include "files/GraphFile.h"
 #include "files/SensorKeys.h"
 #include "settings/Console.h"
+#include "solver/PotentialDriver.h"
 #include "window/NumberEntry.h"
 #include "window/VQGUI.h"
 
 namespace {
-
-bool Readable(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && std::ifstream(path).is_open();
-}
 
 // The 14 keys in their order: the gain choices through their handlers (which rewrite other
 // entries, the peak doping among them), then the entries, so that the file's values win.
@@ -64,8 +59,10 @@ void VQGUI::LoadData() {
   const SensorFileNames names = SensorFilesFor(dataNameEntry->text().toStdString());
   const std::string& path = names.paramPath;
   const std::string& graph = names.graphPath;
-  const ParameterMap map = GetParameters(path.c_str());
-  if (Readable(path)) {
+  // A file that cannot be read, or that is no parameter file (not text, too large), applies nothing.
+  bool read = false;
+  const ParameterMap map = GetParameters(path.c_str(), &read);
+  if (read) {
     vq::Line() << "Loading data from file " << path;
     ApplyKeys(*this, map);
     ReportOnButton(loadButton, true, "Load");
@@ -91,8 +88,8 @@ void VQGUI::LoadData() {
   const StoredGrid& s = stored.grid;
 
   if (GetGainDoping() > 0) {
-    SetStepy(0.011);
-    stepYEntry->SetNumber(0.011);
+    SetStepy(kGainImplantStepYEntry);
+    stepYEntry->SetNumber(kGainImplantStepYEntry);
   }
   if (CallBoundaryConditions() != 0) {
     vq::Line() << "Potentials not loaded: the sensor of " << path << " cannot be set up";
@@ -113,7 +110,10 @@ void VQGUI::LoadData() {
     sensorGrid.SetBoundaryConditions(CallGetReadOut());
     CopyMaps(sensorGrid, stored);
     RebinRunMaps();
-    CallCalculateFields();
+    if (!CallCalculateFields()) {
+      SetButtonEnabled(currentsButton, false);
+      return;
+    }
     FillHist();
     DrawAllGraph(1);
     SetAllButton(1);

@@ -635,40 +635,46 @@ void Hist2F::Resize() {
   ResetLocked();
 }
 
+void Hist2F::Rebin(const Axis& x, const Axis& y) {
+  // The new cells first: a map whose memory is not to be had keeps its binning and contents.
+  std::vector<float> cells(static_cast<std::size_t>(x.GetNbins() + 2) * (y.GetNbins() + 2), 0.0f);
+  x_ = x;
+  y_ = y;
+  content_.swap(cells);
+  ResetLocked();
+}
+
 void Hist2F::SetBins(int nx, double xlo, double xhi, int ny, double ylo, double yhi) {
   std::lock_guard lock(mutex_);
-  x_.Set(nx, xlo, xhi);
-  y_.Set(ny, ylo, yhi);
-  Resize();
+  Axis x = x_, y = y_;
+  x.Set(nx, xlo, xhi);
+  y.Set(ny, ylo, yhi);
+  Rebin(x, y);
 }
 
 bool Hist2F::SetBins(const std::vector<double>& xedges, const std::vector<double>& yedges) {
   std::lock_guard lock(mutex_);
   Axis x = x_, y = y_;
   if (!x.Set(xedges) || !y.Set(yedges)) return false;
-  x_ = x;
-  y_ = y;
-  Resize();
+  Rebin(x, y);
   return true;
 }
 
 bool Hist2F::SetBins(int nx, double xlo, double xhi, const std::vector<double>& yedges) {
   std::lock_guard lock(mutex_);
-  Axis y = y_;
+  Axis x = x_, y = y_;
   if (!y.Set(yedges)) return false;
-  x_.Set(nx, xlo, xhi);
-  y_ = y;
-  Resize();
+  x.Set(nx, xlo, xhi);
+  Rebin(x, y);
   return true;
 }
 
 bool Hist2F::SetBins(const std::vector<double>& xedges, int ny, double ylo, double yhi) {
   std::lock_guard lock(mutex_);
-  Axis x = x_;
+  Axis x = x_, y = y_;
   if (!x.Set(xedges)) return false;
-  x_ = x;
-  y_.Set(ny, ylo, yhi);
-  Resize();
+  y.Set(ny, ylo, yhi);
+  Rebin(x, y);
   return true;
 }
 

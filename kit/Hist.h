@@ -210,7 +210,8 @@ class Hist2F : public HistBase {
 
   const char* ClassName() const override { return "Hist2F"; }
 
-  // Rebinning clears contents and statistics; each axis fixed or variable.
+  // Rebinning clears contents and statistics; each axis fixed or variable. When the memory of the new
+  // cells is not to be had (std::bad_alloc), the map keeps its binning and contents.
   void SetBins(int nx, double xlo, double xhi, int ny, double ylo, double yhi);
   bool SetBins(const std::vector<double>& xedges, const std::vector<double>& yedges);
   bool SetBins(int nx, double xlo, double xhi, const std::vector<double>& yedges);
@@ -304,6 +305,8 @@ class Hist2F : public HistBase {
   void SetBinContentLocked(int ix, int iy, double c);
   void ResetLocked();
   void Resize();
+  // Takes the binning of x and y with zeroed cells, allocated before anything changes.
+  void Rebin(const Axis& x, const Axis& y);
   bool Valid(int ix, int iy) const {
     return ix >= 0 && iy >= 0 && ix <= x_.GetNbins() + 1 && iy <= y_.GetNbins() + 1;
   }

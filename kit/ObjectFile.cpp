@@ -738,6 +738,29 @@ struct ObjectReader::Impl {
   std::string path;
   H5::H5File file;
   bool open = false;
+  std::uintmax_t fileBytes = 0;
+
+  // Whether `count` elements declared by a dataset can be read: at most `limit` of them, and no more
+  // bytes than the file can hold (stored plainly, every byte is in the file; compressed, deflate
+  // shrinks data at most about a thousandfold). Checked before anything is allocated for them.
+  FileResult CheckDeclared(const std::string& name, const H5::DataSet& ds, std::uint64_t count,
+                           std::uint64_t limit) const {
+    if (count > limit)
+      return Error(Quoted(name) + " declares " + std::to_string(count) + " values, more than the " +
+                   std::to_string(limit) + " it may hold");
+    const double bytes = static_cast<double>(count) * static_cast<double>(ds.getDataType().getSize());
+    const bool compressed = ds.getCreatePlist().getNfilters() > 0;
+    constexpr double kLargestDeflateRatio = 1100;
+    const double room = static_cast<double>(fileBytes) * (compressed ? kLargestDeflateRatio : 1.0);
+    if (bytes > room)
+      return Error(Quoted(name) + " declares " + std::to_string(count) + " values (" +
+                   std::to_string(static_cast<std::uint64_t>(bytes)) + " bytes), more than the file of " +
+                   std::to_string(fileBytes) + " bytes holds");
+    if (!compressed && static_cast<double>(ds.getStorageSize()) < bytes)
+      return Error(Quoted(name) + " declares " + std::to_string(count) + " values, but only " +
+                   std::to_string(ds.getStorageSize()) + " bytes of them are stored");
+    return FileResult::Ok();
+  }
 
   FileResult Error(const std::string& m) const { return FileResult::Error(path + ": " + m); }
 
@@ -789,13 +812,15 @@ struct ObjectReader::Impl {
     return FileResult::Ok();
   }
 
-  FileResult Vector(const std::string& name, std::vector<double>& out, bool finite) const {
+  FileResult Vector(const std::string& name, std::vector<double>& out, bool finite,
+                    std::size_t maxLength) const {
     H5::DataSet ds;
     std::vector<hsize_t> dims;
     FileResult r = FloatShape(name, ds, dims);
     if (!r) return r;
     if (dims.size() != 1)
       return Error(Quoted(name) + " has rank " + std::to_string(dims.size()) + ", expected 1");
+    if (!(r = CheckDeclared(name, ds, dims[0], maxLength))) return r;
     std::vector<double> v(dims[0]);
     if (!v.empty()) ds.read(v.data(), H5::PredType::NATIVE_DOUBLE);
     if (finite)
@@ -848,7 +873,7 @@ struct ObjectReader::Impl {
   }
 
   FileResult Edges(const std::string& name, std::vector<double>& e) const {
-    FileResult r = Vector(name, e, true);
+    FileResult r = Vector(name, e, true, ObjectReader::kLongestVector);
     if (!r) return r;
     if (e.size() < 2)
       return Error(Quoted(name) + " holds " + std::to_string(e.size()) +
@@ -878,6 +903,10 @@ FileResult ObjectReader::Open(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return FileResult::Error(path + ": the file does not exist");
   if (fs::is_directory(path, ec)) return FileResult::Error(path + ": it is a folder");
+  // A pipe or a device would block or never end: only regular files are read.
+  if (!fs::is_regular_file(path, ec)) return FileResult::Error(path + ": it is not a regular file");
+  impl_->fileBytes = fs::file_size(path, ec);
+  if (ec) return FileResult::Error(path + ": cannot read its size: " + ec.message());
   try {
     impl_->file = H5::H5File(path, H5F_ACC_RDONLY);
     impl_->open = true;
@@ -971,10 +1000,10 @@ FileResult ObjectReader::ReadArray(const std::string& name, std::size_t rows, st
   return r;
 }
 
-FileResult ObjectReader::ReadVector(const std::string& name, std::vector<double>& out,
-                                    bool requireFinite) const {
+FileResult ObjectReader::ReadVector(const std::string& name, std::vector<double>& out, bool requireFinite,
+                                    std::size_t maxLength) const {
   Session s;
-  return impl_->Guard(Quoted(name), [&] { return impl_->Vector(name, out, requireFinite); });
+  return impl_->Guard(Quoted(name), [&] { return impl_->Vector(name, out, requireFinite, maxLength); });
 }
 
 FileResult ObjectReader::ReadBytes(const std::string& name, std::vector<std::uint8_t>& out) const {
@@ -990,6 +1019,7 @@ FileResult ObjectReader::ReadBytes(const std::string& name, std::vector<std::uin
       return impl_->Error(Quoted(name) + " is not one-dimensional");
     hsize_t n = 0;
     space.getSimpleExtentDims(&n);
+    if (FileResult r2 = impl_->CheckDeclared(name, ds, n, kLongestBytes); !r2) return r2;
     std::vector<std::uint8_t> v(n);
     if (n > 0) ds.read(v.data(), H5::PredType::NATIVE_UINT8);
     out = std::move(v);
@@ -1079,7 +1109,7 @@ FileResult ObjectReader::ReadHist(const std::string& name, Hist1F& h) const {
     std::vector<double> edges, contents;
     FileResult r = impl_->Edges(name + "/edges", edges);
     if (!r) return r;
-    r = impl_->Vector(name + "/contents", contents, true);
+    r = impl_->Vector(name + "/contents", contents, true, kLongestVector);
     if (!r) return r;
     const std::size_t n = edges.size() - 1;
     if (contents.size() != n)
@@ -1130,6 +1160,15 @@ FileResult ObjectReader::ReadHist(const std::string& name, Hist2F& h) const {
     if (!r) return r;
     if (!(r = impl_->Edges(name + "/y_edges", ye))) return r;
     const std::size_t nx = xe.size() - 1, ny = ye.size() - 1;
+    {
+      // The map's size is checked against what the file holds before it is allocated.
+      H5::DataSet ds;
+      std::vector<hsize_t> dims;
+      if (!(r = impl_->FloatShape(name + "/contents", ds, dims))) return r;
+      if (dims.size() == 2 && dims[0] == ny && dims[1] == nx &&
+          !(r = impl_->CheckDeclared(name + "/contents", ds, static_cast<std::uint64_t>(nx) * ny, kLargestMap)))
+        return r;
+    }
     std::vector<float> contents(nx * ny);
     if (!(r = impl_->Array(name + "/contents", ny, nx, contents.data(), true,
                            H5::PredType::NATIVE_FLOAT)))

@@ -133,7 +133,8 @@ class ObjectReader {
   ObjectReader(const ObjectReader&) = delete;
   ObjectReader& operator=(const ObjectReader&) = delete;
 
-  // Read-only. Fails for a missing file or one that is not HDF5.
+  // Read-only. Fails for a missing file, one that is not a regular file (a folder, a pipe) or one
+  // that is not HDF5.
   FileResult Open(const std::string& path);
   void Close();
   bool IsOpen() const;
@@ -151,9 +152,15 @@ class ObjectReader {
                        bool requireFinite = true) const;
   FileResult ReadArray(const std::string& name, std::size_t rows, std::size_t cols, float* out,
                        bool requireFinite = true) const;
-  // A floating-point dataset of rank 1, any length; out is unchanged on failure.
-  FileResult ReadVector(const std::string& name, std::vector<double>& out,
-                        bool requireFinite = true) const;
+  // Limits on what a read allocates. Every read checks the size a dataset declares against its limit
+  // and against what the file can hold before it allocates anything.
+  static constexpr std::size_t kLongestVector = std::size_t{1} << 26;  // values of a vector or an axis
+  static constexpr std::size_t kLongestBytes = std::size_t{1} << 28;   // bytes of a byte dataset
+  static constexpr std::size_t kLargestMap = std::size_t{1} << 31;     // cells of a 2-D histogram
+
+  // A floating-point dataset of rank 1 of at most maxLength values; out is unchanged on failure.
+  FileResult ReadVector(const std::string& name, std::vector<double>& out, bool requireFinite = true,
+                        std::size_t maxLength = kLongestVector) const;
   // A uint8 dataset of rank 1; out is unchanged on failure.
   FileResult ReadBytes(const std::string& name, std::vector<std::uint8_t>& out) const;
 

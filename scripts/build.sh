@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Velquin2. BUILD_DIR (default build) and SANITIZE=1 (AddressSanitizer and
-# UndefinedBehaviorSanitizer) may be set in the environment.
+# UndefinedBehaviorSanitizer with float-cast-overflow) may be set in the environment.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}

@@ -1,9 +1,11 @@
 #include "settings/ParameterMap.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "settings/Console.h"
 
@@ -47,25 +49,82 @@ bool ParseDouble(const std::string& word, double& value) {
   return true;
 }
 
+// A parameter file holds 45 short lines; anything near this size is not one, and reading it whole
+// would take several times its size.
+constexpr std::uintmax_t kLargestParameterFile = 1024 * 1024;
+
+// Bytes that no text file holds: NUL (every other byte of a UTF-16 file) and the control characters
+// other than tab, line feed, vertical tab, form feed and carriage return.
+bool IsText(const std::string& bytes) {
+  if (bytes.size() >= 2) {
+    const unsigned char a = bytes[0], b = bytes[1];
+    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return false;  // UTF-16 byte-order marks
+  }
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') continue;
+    return false;
+  }
+  return true;
+}
+
+void Refuse(const char* path, const std::string& why) {
+  vq::Line() << "\n***WARNING: Parameter file " << path << " " << why << "\nusing DEFAULT values\n";
+}
+
+// The lines of a text: a line ends at LF, CR or CR LF; a last line without an end is a line too.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
-ParameterMap GetParameters(const char* path) {
+ParameterMap GetParameters(const char* path, bool* read) {
   ParameterMap map;
   for (const auto& [key, value] : ParameterDefaults()) map[key] = value;
+  if (read) *read = false;
 
   std::error_code ec;
   std::ifstream file;
-  if (std::filesystem::is_regular_file(path, ec)) file.open(path);
+  if (std::filesystem::is_regular_file(path, ec)) file.open(path, std::ios::binary);
   if (!file.is_open()) {
     vq::Line() << "\n***WARNING: Could not open parameter file " << path << "\nusing DEFAULT values\n";
     return map;
   }
-  file.imbue(std::locale::classic());
+  // One byte more than the largest file read, so that a file that grew since is refused too.
+  std::string bytes(kLargestParameterFile + 1, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  if (file.bad()) {
+    vq::Line() << "\n***WARNING: Could not open parameter file " << path << "\nusing DEFAULT values\n";
+    return map;
+  }
+  if (bytes.size() > kLargestParameterFile) {
+    Refuse(path, "is larger than 1 MiB; it is not read");
+    return map;
+  }
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);  // UTF-8 byte-order mark
+  if (!IsText(bytes)) {
+    Refuse(path, "is not a text file; it is not read");
+    return map;
+  }
+  if (read) *read = true;
   vq::Line() << "Loading file " << path;
 
-  std::string text;
   int lineNumber = 0;
-  while (std::getline(file, text)) {
+  for (const std::string& text : SplitLines(bytes)) {
     ++lineNumber;
     std::istringstream line(text);
     line.imbue(std::locale::classic());

@@ -32,6 +32,10 @@ bool EnergyLossTable::Set(const std::vector<double>& edges, const std::vector<do
     }
     cdf[i + 1] = cdf[i] + contents[i];
   }
+  if (!std::isfinite(cdf.back())) {
+    error = "the contents sum beyond the range of a double";
+    return false;
+  }
   if (!(cdf.back() > 0)) {
     error = "the histogram is empty";
     return false;
@@ -62,9 +66,16 @@ double EnergyLossTable::Sample(kit::Random& random) const {
 
 double EnergyLossTable::Mean() const {
   double m = 0;
-  for (std::size_t k = 0; k + 1 < cdf_.size(); ++k) m += (cdf_[k + 1] - cdf_[k]) * 0.5 * (edges_[k] + edges_[k + 1]);
+  // The centre as a sum of halves: edges near the top of the double range do not overflow.
+  for (std::size_t k = 0; k + 1 < cdf_.size(); ++k) m += (cdf_[k + 1] - cdf_[k]) * (0.5 * edges_[k] + 0.5 * edges_[k + 1]);
   return m;
 }
+
+namespace {
+// Far more bins than a table of 1 um energy losses needs (a few thousand), far fewer than would
+// strain the memory.
+constexpr std::size_t kLongestEnergyLossTable = std::size_t{1} << 20;
+}  // namespace
 
 EnergyLossData LoadEnergyLossFile(const std::string& path) {
   EnergyLossData data;
@@ -75,8 +86,8 @@ EnergyLossData LoadEnergyLossFile(const std::string& path) {
   }
   for (const char* name : {"Silicon_Tesk", "Diamond_Tesk"}) {
     std::vector<double> edges, contents;
-    kit::FileResult r = reader.ReadVector(std::string(name) + "/edges", edges);
-    if (r) r = reader.ReadVector(std::string(name) + "/contents", contents);
+    kit::FileResult r = reader.ReadVector(std::string(name) + "/edges", edges, true, kLongestEnergyLossTable + 1);
+    if (r) r = reader.ReadVector(std::string(name) + "/contents", contents, true, kLongestEnergyLossTable);
     if (!r) {
       data.error = "Energy-loss data file " + path + ", histogram " + name + ": " + r.message;
       return data;

@@ -4,8 +4,8 @@
 // one for diamond ("Diamond_Tesk"). data/make_geant_tesk.cpp generates the file and names its model.
 //
 // Each histogram is a group holding "edges" (float64, n + 1, MeV, increasing from >= 0) and
-// "contents" (float64, n, finite, >= 0, with a positive sum). A run loads the file once; draws then
-// cost one binary search.
+// "contents" (float64, n, finite, >= 0, with a positive finite sum). A run loads the file once;
+// draws then cost one binary search.
 
 #include <string>
 #include <vector>
@@ -44,6 +44,8 @@ struct EnergyLossData {
 // The name of the file in the working directory.
 inline constexpr const char* kEnergyLossFile = "Geant_Tesk.h5";
 
-// Reads and checks both histograms. A missing file, a missing histogram or one that breaks the
-// rules above gives ok = false with the cause.
+// Reads and checks both histograms. A missing file, one that is not a regular file (a pipe would
+// block the reader), a missing histogram, one that declares more bins than the file holds or than a
+// table needs, or one that breaks the rules above (a sum of the contents that overflows included)
+// gives ok = false with the cause, naming the file.
 EnergyLossData LoadEnergyLossFile(const std::string& path);

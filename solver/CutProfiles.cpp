@@ -123,7 +123,7 @@ Profile WeightingFieldAcross(const Potentials& grid, const FieldGrid& weighting)
 std::vector<StripBox> StripBoxes(const Potentials& grid, double thickness, int nStrips) {
   const double binx = grid.GetBinSizex();
   const double top = grid.GetYMAX() * grid.GetBinSizey() - 1;
-  const double h = static_cast<int>(std::max(1.0, thickness / 50));
+  const double h = std::trunc(std::max(1.0, thickness / 50));
   const int c = grid.GetXMAX() / 2 + 1;
   const double half = grid.Getwidth() / 2;
   const double shift = grid.Getpitch() * binx;

@@ -2,10 +2,14 @@
 // and interpolated as the starting state of the next; then the gain implant's potential and space
 // charge, and the rescale of the drift potential to the applied bias.
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <memory>
+#include <new>
+#include <sstream>
+#include <system_error>
 
 #include "material/Material.h"
 #include "settings/Console.h"
@@ -13,6 +17,7 @@
 #include "settings/Settings.h"
 #include "solver/GainLayer.h"
 #include "solver/LevelSolver.h"
+#include "solver/Parallel.h"
 #include "solver/Potentials.h"
 
 namespace {
@@ -44,6 +49,35 @@ SolveStatus Potentials::Multigrid(Settings& settings, bool readoutTop) {
     settings.Show().ShowStatus("Potentials not solved: " + report.failure, statuscolor::kRed);
     return report.status;
   }
+  const int finestColumns = finestXmax, finestRows = finestYmax;
+  SolveStatus status = SolveStatus::kFailed;
+  try {
+    status = SolveLevels(settings, readoutTop);
+  } catch (const std::bad_alloc&) {
+    std::ostringstream os;
+    os << "the memory for the solve of the " << finestColumns << " x " << finestRows << " grid is not to be had";
+    report.failure = os.str();
+  } catch (const std::system_error& e) {
+    report.failure = std::string("the solve could not start its threads: ") + e.what();
+  }
+  if (status == SolveStatus::kFailed && report.failure.empty()) report.failure = "the solve failed";
+  if (status == SolveStatus::kFailed && ref != 0) {
+    // Cut short on a coarser level: what the grid holds is no potential of the sensor; the grid
+    // is left set up, with zeroed potentials of its finest size, as far as the memory allows.
+    try {
+      ClearPotentials();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  report.status = status;
+  if (status == SolveStatus::kFailed) {
+    vq::Line() << "Potential calculation failed: " << report.failure;
+    settings.Show().ShowStatus("Potentials not solved: " + report.failure, statuscolor::kRed);
+  }
+  return status;
+}
+
+SolveStatus Potentials::SolveLevels(Settings& settings, bool readoutTop) {
   LevelSolver solver;
   report.threads = solver.Threads();
   SolveStatus status = SolveStatus::kDone;
@@ -74,6 +108,7 @@ SolveStatus Potentials::Multigrid(Settings& settings, bool readoutTop) {
     if (settings.GetGainDoping() != 0 && settings.GetGainShape() != 0) AddGainLayer(settings);
     if (!Rescale(settings)) status = SolveStatus::kFailed;
   }
+  if (status == SolveStatus::kDone && !PotentialsFitTheMaps()) status = SolveStatus::kFailed;
   if (status != SolveStatus::kFailed && settings.GetInitialDopRemoval()) {
     const double sign = bulkType == kPType ? -1.0 : 1.0;
     const double T = GetThicknessUm();
@@ -84,12 +119,35 @@ SolveStatus Potentials::Multigrid(Settings& settings, bool readoutTop) {
     vq::Line() << "Fraction of inital doping in the bulk still present = " << f
                << " Final bulk doping: " << f * rho0 * kEps / kQ * 1e-6 << "  N/cm^3 ";
   }
-  report.status = status;
-  if (status == SolveStatus::kFailed) {
-    vq::Line() << "Potential calculation failed: " << report.failure;
-    settings.Show().ShowStatus("Potentials not solved: " + report.failure, statuscolor::kRed);
-  }
   return status;
+}
+
+bool Potentials::PotentialsFitTheMaps() {
+  // The maps, the plots and the graph file hold the potentials in single precision.
+  for (const auto& [name, values] : {std::pair{"drift", &dpot}, std::pair{"weighting", &wpot}}) {
+    for (std::size_t k = 0; k < values->size(); ++k) {
+      const double v = (*values)[k];
+      if (std::fabs(v) <= FLT_MAX) continue;
+      std::ostringstream os;
+      os << "the " << name << " potential is " << v << (std::isfinite(v) ? " V, beyond what the maps hold," : "")
+         << " at row " << k / static_cast<std::size_t>(xmax) << ", column " << k % static_cast<std::size_t>(xmax);
+      report.failure = os.str();
+      return false;
+    }
+  }
+  return true;
+}
+
+void Potentials::ClearPotentials() {
+  const std::size_t n = static_cast<std::size_t>(finestXmax) * static_cast<std::size_t>(finestYmax);
+  solver::RawVector<double> d, w;
+  solver::ParallelAssign(d, n, 0.0);
+  solver::ParallelAssign(w, n, 0.0);
+  dpot.swap(d);
+  wpot.swap(w);
+  xmax = finestXmax;
+  ymax = finestYmax;
+  ref = 0;
 }
 
 void Potentials::AddGainLayer(Settings& s) {

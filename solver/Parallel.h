@@ -2,6 +2,7 @@
 // Helpers for the one-off passes over large arrays.
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,9 +23,16 @@ void ParallelPass(long n, double work, F&& f) {
   }
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int t = 1; t < threads; ++t)
-    pool.emplace_back([&, t] { f(n * t / threads, n * (t + 1) / threads); });
+  // A thread that cannot be started (the system's limit, or no memory for its stack) leaves its
+  // part, and those after it, to the calling thread: the pass still covers [0, n).
+  int started = 1;
+  try {
+    for (; started < threads; ++started)
+      pool.emplace_back([&, t = started] { f(n * t / threads, n * (t + 1) / threads); });
+  } catch (const std::system_error&) {
+  }
   f(0L, n / threads);
+  for (int t = started; t < threads; ++t) f(n * t / threads, n * (t + 1) / threads);
   for (auto& th : pool) th.join();
 }
 

@@ -1,9 +1,13 @@
 #include "solver/Potentials.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -21,14 +25,66 @@ double MakeOdd(double v) {
   return v;
 }
 
-std::string Describe(double bytes) {
+// bytes in the unit of `scale` (GB from 1 GB on, MB below), with `digits` significant digits.
+std::string InUnits(double bytes, double scale, int digits) {
+  const bool gb = scale >= 1024.0 * 1024.0 * 1024.0;
   std::ostringstream os;
-  os.precision(3);
-  os << bytes / (1024.0 * 1024.0 * 1024.0) << " GB";
+  os.precision(digits);
+  os << bytes / (gb ? 1024.0 * 1024.0 * 1024.0 : 1024.0 * 1024.0) << (gb ? " GB" : " MB");
   return os.str();
 }
 
+std::atomic<double> memoryLimitOverride{0};
+
+// A field of /proc/self/status in bytes ("VmSize", "VmData"), or -1.
+double ProcessStatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, field.size() + 1, field + ":") != 0) continue;
+    std::istringstream in(line.substr(field.size() + 1));
+    double kilobytes = -1;
+    in >> kilobytes;
+    return kilobytes >= 0 ? kilobytes * 1024 : -1;
+  }
+  return -1;
+}
+
+// The room a resource limit leaves beside what the process uses of it now, or -1 without a limit.
+double RoomUnder(int resource, const std::string& usedField) {
+  rlimit r{};
+  if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return -1;
+  const double used = ProcessStatusBytes(usedField);
+  return std::max(0.0, static_cast<double>(r.rlim_cur) - std::max(0.0, used));
+}
+
 }  // namespace
+
+std::string DescribeMemory(double bytes) { return InUnits(bytes, bytes, 3); }
+
+std::string DescribeMemoryPair(double need, double limit) {
+  const double scale = std::max(need, limit);
+  int digits = 3;
+  while (digits < 12 && InUnits(need, scale, digits) == InUnits(limit, scale, digits)) ++digits;
+  return InUnits(need, scale, digits) + ", more than " + InUnits(limit, scale, digits);
+}
+
+void OverrideMemoryLimit(double bytes) { memoryLimitOverride = bytes > 0 ? bytes : 0; }
+
+MemoryLimit CurrentMemoryLimit() {
+  if (const double b = memoryLimitOverride; b > 0) return {b, "the memory limit"};
+  MemoryLimit limit{0.5 * PhysicalMemoryBytes(), "half of the memory"};
+  const struct {
+    int resource;
+    const char* used;
+    const char* what;
+  } limits[] = {{RLIMIT_AS, "VmSize", "the address space left under the process limit"},
+                {RLIMIT_DATA, "VmData", "the data size left under the process limit"}};
+  for (const auto& l : limits) {
+    const double room = RoomUnder(l.resource, l.used);
+    if (room >= 0 && (limit.bytes <= 0 || room < limit.bytes)) limit = {room, l.what};
+  }
+  return limit;
+}
 
 double GridMemoryEstimate(double nodes) {
   // Per node: the grid (dpot, wpot, dopyx as double, fix as a byte) 25 B; the solver's work arrays
@@ -50,7 +106,7 @@ namespace {
 
 // What a sizing of xmax x ymax nodes gives for this geometry: the bin sizes, the strips in columns,
 // and the refusals that do not depend on how the sizes were found.
-void FinishSizing(GridSizing& g, int thickness) {
+void FinishSizing(GridSizing& g, int thickness, const MemoryLimit& limit) {
   g.biny = thickness / static_cast<double>(g.ymax);
   g.binx = g.nstrips * g.pitch / static_cast<double>(g.xmax);
   g.pitchColumns = static_cast<int>(g.pitch / g.binx);
@@ -65,13 +121,13 @@ void FinishSizing(GridSizing& g, int thickness) {
     return;
   }
   const double nodes = static_cast<double>(g.xmax) * static_cast<double>(g.ymax);
-  const double need = GridMemoryEstimate(nodes);
-  const double limit = 0.5 * PhysicalMemoryBytes();
-  if (limit > 0 && need > limit) {
+  g.needBytes = GridMemoryEstimate(nodes);
+  if (limit.bytes > 0 && g.needBytes > limit.bytes) {
     std::ostringstream os;
-    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about " << Describe(need)
-       << ", more than half of the memory (" << Describe(limit) << ")";
+    os << "the grid of " << g.xmax << " x " << g.ymax << " nodes needs about "
+       << DescribeMemoryPair(g.needBytes, limit.bytes) << " (" << limit.what << ")";
     g.refusal = os.str();
+    g.overMemory = true;
   }
 }
 
@@ -97,6 +153,11 @@ constexpr double kLargest = 1 << 28;
 }  // namespace
 
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY) {
+  return SizeGrid(thickness, strips, pitch, width, stepX, stepY, CurrentMemoryLimit());
+}
+
+GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY,
+                    const MemoryLimit& limit) {
   GridSizing g;
   g.pitch = MakeOdd(pitch);
   g.width = MakeOdd(width);
@@ -109,10 +170,15 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
   if (!SizeGeometry(g, strips, pitch, width)) return g;
   const double rawX = std::trunc(g.pitch * g.nstrips / stepX);
   const double rawY = std::trunc(thickness / stepY);
-  if (rawY > kLargest || rawX > kLargest || rawX * rawY > 1e12) {
-    g.refusal = "the grid would have more nodes than the memory can hold";
+  auto tooMany = [&g](double columns, double rows) {
+    std::ostringstream os;
+    os << "the grid of " << columns << " x " << rows << " nodes is more than the memory can hold";
+    g.refusal = os.str();
+    g.overMemory = true;
+    g.needBytes = GridMemoryEstimate(columns * rows);
     return g;
-  }
+  };
+  if (rawY > kLargest || rawX > kLargest || rawX * rawY > 1e12) return tooMany(rawX, rawY);
   std::int64_t xmax = static_cast<std::int64_t>(rawX);
   std::int64_t ymax = static_cast<std::int64_t>(rawY);
   if (ymax % 2 == 0) ymax -= 1;
@@ -139,15 +205,13 @@ GridSizing SizeGrid(int thickness, int strips, double pitch, double width, doubl
     if (cx % 2 == 0) xmax += std::int64_t{1} << p;
     if (cy % 2 == 0) ymax += std::int64_t{1} << p;
   }
-  if (static_cast<double>(xmax) * static_cast<double>(ymax) > 1e12 || xmax > kLargest || ymax > kLargest) {
-    g.refusal = "the grid would have more nodes than the memory can hold";
-    return g;
-  }
+  if (static_cast<double>(xmax) * static_cast<double>(ymax) > 1e12 || xmax > kLargest || ymax > kLargest)
+    return tooMany(static_cast<double>(xmax), static_cast<double>(ymax));
 
   g.xmax = static_cast<int>(xmax);
   g.ymax = static_cast<int>(ymax);
   g.levels = levels;
-  FinishSizing(g, thickness);
+  FinishSizing(g, thickness, limit);
   return g;
 }
 
@@ -182,7 +246,7 @@ GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, 
   g.xmax = xmax;
   g.ymax = ymax;
   g.levels = levels;
-  FinishSizing(g, thickness);
+  FinishSizing(g, thickness, CurrentMemoryLimit());
   return g;
 }
 
@@ -203,29 +267,58 @@ Potentials::Potentials(int thickness, int strips, double pitchUm, double widthUm
   SetPitchWidthXY(thickness, strips, pitchUm, widthUm, 0.1, 0.1);
 }
 
+Potentials::Arrays Potentials::AllocateArrays(std::size_t n) {
+  Arrays a;
+  try {
+    solver::ParallelAssign(a.wpot, n, 0.0);
+    solver::ParallelAssign(a.dpot, n, 0.0);
+    solver::ParallelAssign(a.dopyx, n, 0.0);
+    solver::ParallelAssign(a.fix, n, std::uint8_t{0});
+    a.ok = true;
+  } catch (const std::bad_alloc&) {
+    a = Arrays{};
+  }
+  return a;
+}
+
 int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, double widthUm, double stepX,
                                 double stepY) {
-  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY), thickness);
+  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY), thickness, Arrays{});
 }
 
 int Potentials::SetPitchWidthNodes(int thickness, int strips, double pitchUm, double widthUm, int columns, int rows,
                                    int levelCount) {
-  return Allocate(SizeGridNodes(thickness, strips, pitchUm, widthUm, columns, rows, levelCount), thickness);
+  return Allocate(SizeGridNodes(thickness, strips, pitchUm, widthUm, columns, rows, levelCount), thickness, Arrays{});
 }
 
-int Potentials::Allocate(const GridSizing& g, int thickness) {
-  if (!g.refusal.empty()) return 1;
+int Potentials::SetPitchWidthXY(int thickness, int strips, double pitchUm, double widthUm, double stepX,
+                                double stepY, Arrays&& arrays) {
+  // The caller has made sure of the memory: the arrays it holds are counted in the process's use.
+  return Allocate(SizeGrid(thickness, strips, pitchUm, widthUm, stepX, stepY, MemoryLimit{}), thickness,
+                  std::move(arrays));
+}
 
+int Potentials::Allocate(const GridSizing& g, int thickness, Arrays&& arrays) {
+  if (!g.refusal.empty()) return 1;
   const std::size_t n = static_cast<std::size_t>(g.xmax) * static_cast<std::size_t>(g.ymax);
-  solver::RawVector<double> newW, newD, newDop;
-  solver::RawVector<std::uint8_t> newFix;
-  try {
-    solver::ParallelAssign(newW, n, 0.0);
-    solver::ParallelAssign(newD, n, 0.0);
-    solver::ParallelAssign(newDop, n, 0.0);
-    solver::ParallelAssign(newFix, n, std::uint8_t{0});
-  } catch (const std::bad_alloc&) {
-    return 1;
+  Arrays fresh = std::move(arrays);
+  if (!fresh.ok || fresh.wpot.size() != n) {
+    const bool sameSize = n == wpot.size() && n == dpot.size() && n == dopyx.size() && n == fix.size();
+    if (sameSize) {
+      // Zeroed where it is: no second grid in memory.
+      fresh.wpot.swap(wpot);
+      fresh.dpot.swap(dpot);
+      fresh.dopyx.swap(dopyx);
+      fresh.fix.swap(fix);
+      solver::ParallelAssign(fresh.wpot, n, 0.0);
+      solver::ParallelAssign(fresh.dpot, n, 0.0);
+      solver::ParallelAssign(fresh.dopyx, n, 0.0);
+      solver::ParallelAssign(fresh.fix, n, std::uint8_t{0});
+    } else {
+      // Allocated in full before the old grid goes, so that a failure leaves it as it was.
+      fresh = AllocateArrays(n);
+      if (!fresh.ok) return 1;
+    }
   }
 
   vq::Line() << "Number of multigrid for potential calculation = " << g.levels;
@@ -247,10 +340,10 @@ int Potentials::Allocate(const GridSizing& g, int thickness) {
   vq::Line() << "Bin size y = " << biny << " micron ";
   vq::Line() << "Number of bin: X = " << xmax << ", Y =  " << ymax;
   mipcharge = thickness * 75;
-  wpot.swap(newW);
-  dpot.swap(newD);
-  dopyx.swap(newDop);
-  fix.swap(newFix);
+  wpot.swap(fresh.wpot);
+  dpot.swap(fresh.dpot);
+  dopyx.swap(fresh.dopyx);
+  fix.swap(fresh.fix);
   report = SolveReport{};
   return 0;
 }
@@ -349,15 +442,19 @@ void Potentials::Prolongation(bool readoutTop, solver::ThreadPool& pool) {
   const int oy = ymax;
   const int nx = 2 * ox - 1;
   const int ny = 2 * oy - 1;
+  // Every node is written below, so the new arrays need no zeroing. They are allocated before
+  // anything changes: a failed allocation leaves the grid on its level.
+  solver::RawVector<double> newD, newW;
+  newD.resize(static_cast<std::size_t>(nx) * ny);
+  newW.resize(static_cast<std::size_t>(nx) * ny);
   solver::RawVector<double> oldD, oldW;
   oldD.swap(dpot);
   oldW.swap(wpot);
+  dpot.swap(newD);
+  wpot.swap(newW);
   --ref;
   xmax = nx;
   ymax = ny;
-  // Every node is written below, so the new arrays need no zeroing.
-  dpot.resize(static_cast<std::size_t>(nx) * ny);
-  wpot.resize(static_cast<std::size_t>(nx) * ny);
   const bool par = static_cast<long>(nx) * ny >= kParallelNodes;
   const int s = 1 << ref;
   double* D = dpot.data();

@@ -61,14 +61,28 @@ struct GridSizing {
   double biny = 0;   // um
   int pitchColumns = 0;
   int widthColumns = 0;
-  std::string refusal;  // why this grid cannot be built; empty when it can
+  std::string refusal;      // why this grid cannot be built; empty when it can
+  bool overMemory = false;  // refused because it needs more memory than the limit
+  double needBytes = 0;     // GridMemoryEstimate of the grid (when sized)
 };
+
+// The most memory a sensor grid may take: half of the machine's physical memory, or less where the
+// process's own limits (address space, data size) leave less room beside what it holds already.
+struct MemoryLimit {
+  double bytes = 0;  // 0: unknown, no limit is applied
+  std::string what;  // names the limit, as in "half of the memory"
+};
+MemoryLimit CurrentMemoryLimit();
+// Tests and benchmarks may stand in a limit of their own (bytes > 0) and take it back (bytes 0).
+void OverrideMemoryLimit(double bytes);
 
 // Sizes the grid of a sensor of `strips` strips of the given pitch and width (um) on a slab of the
 // given thickness (um) with the requested steps (um). Refuses (sets `refusal`) when the thickness,
 // pitch or width give fewer than three nodes, when the width exceeds the pitch, and when the memory
-// a solved grid needs exceeds half of the machine's physical memory.
+// a solved grid needs exceeds the limit (CurrentMemoryLimit() unless one is given).
 GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY);
+GridSizing SizeGrid(int thickness, int strips, double pitch, double width, double stepX, double stepY,
+                    const MemoryLimit& limit);
 // The same for a grid whose sizes are already known (a stored grid): the geometry checks, the
 // column counts and the memory check of SizeGrid; refuses sizes that no sizing gives (even, fewer
 // than three, or not odd along the chain of `levels` coarsenings).
@@ -79,6 +93,10 @@ GridSizing SizeGridNodes(int thickness, int strips, double pitch, double width, 
 double GridMemoryEstimate(double nodes);
 // The machine's physical memory in bytes.
 double PhysicalMemoryBytes();
+// An amount of memory in GB (from 1 GB on) or MB, with three digits; and "a GB, more than b GB",
+// both in one unit, with as many digits as it takes to tell the two apart.
+std::string DescribeMemory(double bytes);
+std::string DescribeMemoryPair(double need, double limit);
 
 class Potentials {
  public:
@@ -90,10 +108,28 @@ class Potentials {
 
   // --- Set-up ---------------------------------------------------------------------------------
   // Sizes the grid, prints its three lines and allocates zeroed arrays. Returns 0; returns 1 and
-  // changes nothing (prints nothing) when SizeGrid refuses or the arrays cannot be allocated.
+  // changes nothing (prints nothing) when SizeGrid refuses or the arrays cannot be allocated. A grid
+  // of the size it has already is zeroed in place; any other is allocated before the old one goes.
   int SetPitchWidthXY(int thickness, int strips, double pitch, double width, double stepX, double stepY);
   // The same with the sizes given instead of the steps (SizeGridNodes): a stored grid sized again.
   int SetPitchWidthNodes(int thickness, int strips, double pitch, double width, int xmax, int ymax, int levels);
+  // The zeroed arrays of a grid of n nodes, allocated ahead of the set-up that takes them, so that
+  // a set-up can make sure of its memory before it changes anything. `ok` is false when the memory
+  // is not to be had.
+  struct Arrays {
+    solver::RawVector<double> wpot, dpot, dopyx;
+    solver::RawVector<std::uint8_t> fix;
+    bool ok = false;
+  };
+  static Arrays AllocateArrays(std::size_t n);
+  // The number of nodes of the finest grid.
+  std::size_t FinestNodes() const {
+    return static_cast<std::size_t>(finestXmax) * static_cast<std::size_t>(finestYmax);
+  }
+  // SetPitchWidthXY with arrays from AllocateArrays for this sizing (taken over), without a second
+  // memory check; arrays that are not ok are allocated here as SetPitchWidthXY does.
+  int SetPitchWidthXY(int thickness, int strips, double pitch, double width, double stepX, double stepY,
+                      Arrays&& arrays);
   void SetV(double vbias, double vdepl);
   void SetDoping(unsigned char strip, unsigned char bulk);
   // Writes the electrode nodes: the back plane and the strips of the top row.
@@ -158,8 +194,9 @@ class Potentials {
   // The whole solve, coarse to fine, then the gain layer and the rescale to the bias entry. Shows
   // the per-level status text through settings.Show(). Ends at the finest level. kStopped: the stop
   // flag cut the relaxation short (the gain layer and the rescale still ran); kFailed: a level did
-  // not converge or the rescale was undefined, a red status text naming the cause has been shown,
-  // and the potentials must not be used.
+  // not converge, the rescale was undefined, a potential is not finite or beyond single precision,
+  // or the memory or the threads of the solve were not to be had; a red status text naming the
+  // cause has been shown, and the potentials must not be used.
   SolveStatus Multigrid(Settings& settings, bool readoutTop);
   // One coarsening step: sizes n / 2 + 1, potentials injected from the even nodes.
   void Restriktor();
@@ -181,11 +218,20 @@ class Potentials {
   std::size_t FinestIndex(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(finestXmax) + static_cast<std::size_t>(column);
   }
-  int Allocate(const GridSizing& g, int thickness);
+  // The set-up of a sized grid (refused: 1, nothing changed) with arrays of its size or, when they
+  // are not ok, its own.
+  int Allocate(const GridSizing& g, int thickness, Arrays&& arrays);
   void Restriktor(solver::ThreadPool& pool);
   void Prolongation(bool readoutTop, solver::ThreadPool& pool);
   void AddGainLayer(Settings& settings);
   bool Rescale(const Settings& settings);
+  // The levels of Multigrid, coarse to fine, the gain layer, the rescale and the range check.
+  SolveStatus SolveLevels(Settings& settings, bool readoutTop);
+  // Whether every potential is finite and within single precision; otherwise report.failure names
+  // the first node that is not.
+  bool PotentialsFitTheMaps();
+  // Zeroed potentials of the finest size, the grid at its finest level.
+  void ClearPotentials();
 
   int xmax = 0;
   int ymax = 0;

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -26,7 +27,12 @@ int AvailableCpus() {
 
 ThreadPool::ThreadPool(int participants) : size_(participants < 1 ? 1 : participants) {
   threads_.reserve(static_cast<std::size_t>(size_ - 1));
-  for (int i = 1; i < size_; ++i) threads_.emplace_back([this, i] { Work(i); });
+  // A thread that cannot be started leaves the pool smaller: the passes only need one participant.
+  try {
+    for (int i = 1; i < size_; ++i) threads_.emplace_back([this, i] { Work(i); });
+  } catch (const std::system_error&) {
+    size_ = static_cast<int>(threads_.size()) + 1;
+  }
 }
 
 ThreadPool::~ThreadPool() {

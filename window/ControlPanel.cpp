@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "solver/PotentialDriver.h"
 #include "window/IdCombo.h"
 #include "window/Look.h"
 #include "window/NumberEntry.h"
@@ -38,6 +39,9 @@ void VQGUI::BuildLeftColumn(QWidget* column, const ParameterMap& map) {
 
   statusLabel = Label("Press 'Potential' and then 'Currents' ", column);
   look::SetBackground(statusLabel, 0x00ff00);
+  // A long refusal (the grid, its memory, the limit and the step that fits) wraps within the column
+  // instead of widening the window.
+  statusLabel->setWordWrap(true);
   col->addWidget(statusLabel);
 
   // Run.
@@ -69,8 +73,8 @@ void VQGUI::BuildLeftColumn(QWidget* column, const ParameterMap& map) {
   QGroupBox* precision = look::Group("Precision", false, column);
   precisionEntry = new NumberEntry(precision, key("PRECISION"), 3, kReal, kNonNeg, 1, 100);
   samplingEntry = new NumberEntry(precision, key("SAMPLING"), 4, kReal, kNonNeg, 0.1, 100);
-  stepXEntry = new NumberEntry(precision, key("STEPX"), 4, kReal, kNonNeg, 0.01, 2);
-  stepYEntry = new NumberEntry(precision, key("STEPY"), 4, kReal, kNonNeg, 0.01, 2);
+  stepXEntry = new NumberEntry(precision, key("STEPX"), 4, kReal, kNonNeg, kSmallestStepEntry, kLargestStepEntry);
+  stepYEntry = new NumberEntry(precision, key("STEPY"), 4, kReal, kNonNeg, kSmallestStepEntry, kLargestStepEntry);
   QWidget* precisionRow = look::Frame(true, precision);
   look::PackRow(LayoutOf(precisionRow), {Label("eh pairs followed (1= Most precise, 100 = Fastest):", precisionRow)},
                 {precisionEntry});

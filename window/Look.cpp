@@ -53,6 +53,11 @@ long ButtonBackground(const QPushButton* button) {
   return v.isValid() ? static_cast<long>(v.toLongLong()) : -1;
 }
 
+long LabelBackground(const QLabel* label) {
+  const QVariant v = label->property("vqBackground");
+  return v.isValid() ? static_cast<long>(v.toLongLong()) : -1;
+}
+
 long TextColor(const QWidget* w) {
   const QVariant v = w->property("vqTextColor");
   return v.isValid() ? static_cast<long>(v.toLongLong()) : -1;

@@ -26,6 +26,8 @@ void SetBackground(QLabel* label, std::uint32_t rgb);
 void PaintButton(QPushButton* button, std::uint32_t background, std::uint32_t text);
 // The background colour a button was last painted with, or -1 when it never was.
 long ButtonBackground(const QPushButton* button);
+// The background colour last set on a label with SetBackground, or -1.
+long LabelBackground(const QLabel* label);
 // Text colour last set with SetTextColor or PaintButton, or -1.
 long TextColor(const QWidget* w);
 

@@ -40,15 +40,13 @@ NumberEntry::NumberEntry(QWidget* parent, double value, int digits, Style style,
 }
 
 QString NumberEntry::Format(double value, Style style) {
-  char buffer[64];
-  if (style == kInteger) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-  }
+  // An integer shows every digit: the largest double has 309 of them.
+  const char* format = style == kInteger ? "%.0f" : "%g";
+  std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, format, value)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, value);
   // "%.0f" of -0.4 rounded is "-0"; the entry shows a plain 0.
-  if (std::string(buffer) == "-0") return QStringLiteral("0");
-  return QString::fromLatin1(buffer);
+  if (text == "-0") return QStringLiteral("0");
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 double NumberEntry::Clamp(double v) const {

@@ -99,7 +99,8 @@ void VQGUI::FillHist() {
 }
 
 void VQGUI::DrawStrips() {
-  for (const StripBox& b : StripBoxes(sensorGrid, GetYMax(), static_cast<int>(GetNStrips()))) {
+  // Only one strip or more than one matters to the boxes; the entry may hold any count.
+  for (const StripBox& b : StripBoxes(sensorGrid, GetYMax(), GetNStrips() >= 2 ? 3 : 1)) {
     auto box = std::make_shared<kit::Box>(b.x1, b.y1, b.x2, b.y2);
     box->SetFillColor(1);
     driftCanvas->Draw(box);

@@ -2,13 +2,18 @@
 // (set-up, multigrid solve, fields, drawing, and the y-step rule for sensors with gain). Everything
 // runs on the GUI thread inside the button's slot; the status texts are painted as they are shown.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <sstream>
+#include <new>
+#include <system_error>
 
 #include "settings/Console.h"
 #include "solver/GainLayer.h"
 #include "solver/PotentialDriver.h"
+#include "window/Look.h"
 #include "window/NumberEntry.h"
 #include "window/VQGUI.h"
 
@@ -21,6 +26,40 @@ bool VQGUI::RefusedDuringRun(const char* what) {
   if (!runActive_) return false;
   vq::Line() << what << " refused: currents are being calculated";
   return true;
+}
+
+VQGUI::StatusState VQGUI::CurrentStatus() const {
+  const long rgb = look::LabelBackground(statusLabel);
+  return {statusLabel->text().toStdString(), rgb < 0 ? kGreen : static_cast<std::uint32_t>(rgb)};
+}
+
+void VQGUI::RefuseSetUp(const std::string& text) {
+  if (!statusBeforeRefusal_) statusBeforeRefusal_ = statusAtRunStart_ ? *statusAtRunStart_ : CurrentStatus();
+  Show().ShowStatus(text, kRed);
+}
+
+bool VQGUI::RunGuarded(const char* what, const std::function<void()>& stage) {
+  std::string cause;
+  try {
+    stage();
+    return true;
+  } catch (const std::bad_alloc&) {
+    cause = "the memory it needs is not to be had";
+  } catch (const std::system_error& e) {
+    cause = std::string("a thread could not be started (") + e.what() + ")";
+  }
+  // What was built so far belongs to no complete set-up or solve.
+  gridSolved = false;
+  if (!FieldsFitGrid()) {
+    driftFieldGrid.reset();
+    weightingFieldGrid.reset();
+  }
+  SetAllButton(0);
+  SetButtonEnabled(potentialsButton, true);
+  const std::string text = std::string(what) + ": " + cause;
+  vq::Line() << text;
+  Show().ShowStatus(text, kRed);
+  return false;
 }
 
 void VQGUI::SetBothCuts(double x) {
@@ -50,25 +89,38 @@ bool VQGUI::FieldsFitGrid() const {
          weightingFieldGrid->Fits(sensorGrid);
 }
 
-void VQGUI::SetButton() { CallBoundaryConditions(); }
+void VQGUI::SetButton() {
+  RunGuarded("Sensor not set up", [this] { CallBoundaryConditions(); });
+}
 
 int VQGUI::ThreadstartPotential() {
   if (RefusedDuringRun("Potential calculation")) return 0;
   // A " Stop " pressed while nothing ran is no reason to cut this solve short.
   Setstopped(false);
+  statusAtRunStart_ = CurrentStatus();
+  const double stepyBefore = stepy, stepYEntryBefore = stepYEntry->GetNumber();
   if (GetGainDoping() > 0) {
-    SetStepy(0.011);
-    stepYEntry->SetNumber(0.011);
+    SetStepy(kGainImplantStepYEntry);
+    stepYEntry->SetNumber(kGainImplantStepYEntry);
   }
-  if (CallBoundaryConditions() == 0) StartPotentialCalcTh(this);
+  int setUp = 1;
+  if (RunGuarded("Sensor not set up", [&] { setUp = CallBoundaryConditions(); }) && setUp == 0) {
+    RunGuarded("Potentials not solved", [this] { StartPotentialCalcTh(this); });
+  } else if (setUp != 0) {
+    // A refused set-up changes nothing, the y step of a gain implant included.
+    stepy = stepyBefore;
+    stepYEntry->SetNumber(stepYEntryBefore);
+  }
+  statusAtRunStart_.reset();
   return 0;
 }
 
 int VQGUI::CallBoundaryConditions() {
   if (RefusedDuringRun("Set-up")) return 1;
 
-  const int thickness = static_cast<int>(GetYMax());
-  const int strips = static_cast<int>(GetNStrips());
+  const SensorCounts counts = CheckedSensorCounts(GetYMax(), GetNStrips());
+  const int thickness = counts.thickness;
+  const int strips = counts.strips;
   const double pitch = strPitchEntry->GetNumber();
   const double width = strWidthEntry->GetNumber();
   const double bias = biasVoltageEntry->GetNumber();
@@ -89,14 +141,33 @@ int VQGUI::CallBoundaryConditions() {
     trial.SetVBias(bias);
     vq::Line() << "Not enough Vbias to deplete the gain layer";
     vq::Line() << "The program stops";
-    Show().ShowStatus("Not enough Bias, program stops", kRed);
+    RefuseSetUp("Not enough Bias, program stops");
     return 1;
   }
-  const std::string cause = SetupRefusal(trial, thickness, strips, pitch, width, bias);
+  const std::string cause =
+      counts.refusal.empty() ? SetupRefusal(trial, thickness, strips, pitch, width, bias) : counts.refusal;
   if (!cause.empty()) {
     const std::string text = SetupRefusalText(cause);
     vq::Line() << text;
-    Show().ShowStatus(text, kRed);
+    RefuseSetUp(text);
+    return 1;
+  }
+  // The new grid's memory first: a set-up that cannot have it changes nothing. A grid of the size
+  // the old one has is zeroed in place later.
+  const GridSizing sizing = SizeGrid(thickness, strips, pitch, width, trial.GetStepx(), trial.GetStepy());
+  const std::size_t nodes = static_cast<std::size_t>(sizing.xmax) * static_cast<std::size_t>(sizing.ymax);
+  const bool reusable = !sensorGrid.IsEmpty() && nodes == sensorGrid.FinestNodes() &&
+                        sensorGrid.GetXMAX() == sensorGrid.GetFinestXMAX() &&
+                        sensorGrid.GetYMAX() == sensorGrid.GetFinestYMAX();
+  Potentials::Arrays arrays;
+  if (sizing.refusal.empty() && !reusable) arrays = Potentials::AllocateArrays(nodes);
+  if (!sizing.refusal.empty() || (!reusable && !arrays.ok)) {
+    std::ostringstream os;
+    os << "the memory for the grid of " << sizing.xmax << " x " << sizing.ymax << " nodes (about "
+       << DescribeMemory(sizing.needBytes) << ") is not to be had";
+    const std::string text = SetupRefusalText(sizing.refusal.empty() ? os.str() : sizing.refusal);
+    vq::Line() << text;
+    RefuseSetUp(text);
     return 1;
   }
 
@@ -128,12 +199,10 @@ int VQGUI::CallBoundaryConditions() {
   driftFieldGrid.reset();
   weightingFieldGrid.reset();
   gridSolved = false;
-  if (sensorGrid.SetPitchWidthXY(thickness, strips, pitch, width, GetStepx(), GetStepy()) != 0) {
-    const std::string text = SetupRefusalText("the grid could not be allocated");
-    vq::Line() << text;
-    Show().ShowStatus(text, kRed);
-    return 1;
-  }
+  // With its memory in hand (or the old grid's to zero) this cannot fail; if it did, the guard of
+  // the slot reports it.
+  if (sensorGrid.SetPitchWidthXY(thickness, strips, pitch, width, GetStepx(), GetStepy(), std::move(arrays)) != 0)
+    throw std::bad_alloc();
   sensorGrid.SetV(bias, GetVDepl());
   sensorGrid.SetDoping(dopingStrip, dopingBulk);
   dhist->Reset();
@@ -149,8 +218,8 @@ int VQGUI::CallBoundaryConditions() {
              << " Bin size on x = " << binx << " micron";
 
   // The next run builds its grid from the bin sizes truncated to two decimals.
-  stepXEntry->SetNumber(0.01 * static_cast<int>(100 * binx));
-  stepYEntry->SetNumber(0.01 * static_cast<int>(100 * biny));
+  stepXEntry->SetNumber(NextStepEntry(binx));
+  stepYEntry->SetNumber(NextStepEntry(biny));
   SetStepx(stepXEntry->GetNumber());
   SetStepy(stepYEntry->GetNumber());
 
@@ -180,6 +249,10 @@ int VQGUI::CallBoundaryConditions() {
     SetButtonEnabled(b, false);
   }
   DrawAllGraph(-1);
+  // A set-up that succeeds after a refusal gives the status back; inside a potential run the run's
+  // own texts follow.
+  if (statusBeforeRefusal_ && !statusAtRunStart_) Show().ShowStatus(statusBeforeRefusal_->first, statusBeforeRefusal_->second);
+  statusBeforeRefusal_.reset();
   return 0;
 }
 
@@ -247,24 +320,46 @@ void VQGUI::CallCalculatePotentials() {
   }
   SetGainRecess(static_cast<int>(gainLyrRssEntry->GetNumber()));
 
-  lastSolve_ =
-      SolvePotentials(*this, sensorGrid, static_cast<int>(GetYMax()), static_cast<int>(GetNStrips()), pitch, width);
+  // The solve sizes the grid again from the steps the set-up wrote back; a grid that cannot be had
+  // is a refusal like the set-up's.
+  const SensorCounts counts = CheckedSensorCounts(GetYMax(), GetNStrips());
+  const std::string cause = counts.refusal.empty()
+                                ? SetupRefusal(*this, counts.thickness, counts.strips, pitch, width, GetBiasEntry())
+                                : counts.refusal;
+  if (!cause.empty()) {
+    const std::string text = SetupRefusalText(cause);
+    vq::Line() << text;
+    RefuseSetUp(text);
+    lastSolve_ = SolveStatus::kFailed;
+    return;
+  }
+  lastSolve_ = SolvePotentials(*this, sensorGrid, counts.thickness, counts.strips, pitch, width);
   SetCutLimits(sensorGrid.GetXMAX() * sensorGrid.GetBinSizex());
   RebinRunMaps();
   if (lastSolve_ == SolveStatus::kFailed) return;
 
   Show().ShowStatus("Calculating E Field ...", kRed);
-  CallCalculateFields();
+  if (!CallCalculateFields()) {
+    lastSolve_ = SolveStatus::kFailed;
+    return;
+  }
   if (Getstopped()) lastSolve_ = SolveStatus::kStopped;
   Show().ShowStatus(lastSolve_ == SolveStatus::kStopped ? "Calculation has been stopped." : "Done with potential",
                     kRed);
 }
 
-void VQGUI::CallCalculateFields() {
+bool VQGUI::CallCalculateFields() {
   // Released first, so that the process holds one pair of field grids at a time.
   driftFieldGrid.reset();
   weightingFieldGrid.reset();
-  FieldGrids grids = CalculateFieldGrids(sensorGrid);
-  driftFieldGrid = std::move(grids.drift);
-  weightingFieldGrid = std::move(grids.weighting);
+  CheckedFieldGrids checked = CalculateCheckedFieldGrids(sensorGrid);
+  if (!checked.failure.empty()) {
+    const std::string text = "Fields not computed: " + checked.failure;
+    vq::Line() << text;
+    Show().ShowStatus(text, kRed);
+    return false;
+  }
+  driftFieldGrid = std::move(checked.grids.drift);
+  weightingFieldGrid = std::move(checked.grids.weighting);
+  return true;
 }

@@ -70,10 +70,15 @@ VQGUI::VQGUI(QWidget* parent, int w, int h, const QStringList& arguments)
   Setstopped(false);
   bField = 0;
 
-  // The gain choices of the file, each through its handler, then what they may have overwritten.
+  // The gain choices of the file, each through its handler, then the file's values of what the
+  // handlers overwrite (peak doping, y step, time step).
+  const double stepyBefore = stepy;
   SelectGainChoices(startMap);
   ApplyNoSpeciesRule();
   dopLevEntry->SetNumber(startMap.at("DOP_LEV"));
+  stepy = stepyBefore;
+  stepYEntry->SetNumber(startMap.at("STEPY"));
+  samplingEntry->SetNumber(startMap.at("SAMPLING"));
 
   CallSetCSA(kDNCSA);
   CallSetCSA(kDNTI);
@@ -114,6 +119,9 @@ void VQGUI::SelectGainChoices(const ParameterMap& map) {
       vq::Line() << "***WARNING: " << key << " " << value << " is not one of its choices; it is ignored";
       continue;
     }
+    // A species without a profile takes the profile its choice selects: profile 0 would take the
+    // species back to none.
+    if (combo == gainShapeCombo && static_cast<int>(value) == kGainShapeNone && gainDoping != kNoImplant) continue;
     combo->Select(static_cast<int>(value), true);
   }
 }

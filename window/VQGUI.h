@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,7 +102,9 @@ class VQGUI : public QWidget, public Settings {
   // The solve of one run; its outcome is GetLastSolve().
   void CallCalculatePotentials();
   // New drift and weighting field grids from the grid's potentials; the old ones are released.
-  void CallCalculateFields();
+  // Returns false, with a red status text naming the cause and no field grids, when their memory is
+  // not to be had or a field is not finite or beyond single precision.
+  bool CallCalculateFields();
   SolveStatus GetLastSolve() const { return lastSolve_; }
   // Whenever the grid changes: the cut entries and the particle x entry take the limits of a grid
   // of width w (um), and the maps a current run fills take the grid's binning.
@@ -175,7 +178,8 @@ class VQGUI : public QWidget, public Settings {
   // apply this after selecting the three gain choices.
   void ApplyNoSpeciesRule();
   // Selects the three gain choices (model, species, profile) from a parameter map, each with its
-  // handler; a code that names no entry of its list is reported and left alone.
+  // handler; a code that names no entry of its list is reported and left alone, and profile 0 with
+  // a species chosen keeps the profile the species selected.
   void SelectGainChoices(const ParameterMap& map);
 
   // --- Owned objects ---------------------------------------------------------------------------------
@@ -357,6 +361,14 @@ class VQGUI : public QWidget, public Settings {
 
   // The set-up and the potential run are refused while a current run is active.
   bool RefusedDuringRun(const char* what);
+  // A set-up refused: its red status text, after the label's state has been kept for the next
+  // successful set-up to give back.
+  using StatusState = std::pair<std::string, std::uint32_t>;
+  StatusState CurrentStatus() const;
+  void RefuseSetUp(const std::string& text);
+  // Runs one stage of "Set" or "Potentials": memory or threads that are not to be had end it on red
+  // (`what` names the stage) with "Currents" off, instead of ending the program.
+  bool RunGuarded(const char* what, const std::function<void()>& stage);
   // Both cut entries show x (um).
   void SetBothCuts(double x);
   // The x-component ('x') or y-component ('y') profiles of both fields along the drift cut.
@@ -365,8 +377,6 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<kit::Pad> DriftCutPad(int n);
   std::shared_ptr<kit::Pad> WeightCutPad(int n);
 
-  // The worker's notice, on the GUI thread: join it and give the buttons back.
-  void FinishCurrentRun();
   // One event of the current run and the batch statistics after it (worker).
   struct CurrentRunState;
   int RunEvent(CurrentRunState& state, int n);
@@ -383,6 +393,9 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<const FieldGrid> runDriftField_, runWeightingField_;
   std::atomic<bool> workerEnded_{false};
   RunTimings lastRunTimings_;
+  // The status label before a set-up refusal, and as a potential run found it.
+  std::optional<StatusState> statusBeforeRefusal_;
+  std::optional<StatusState> statusAtRunStart_;
   SolveStatus lastSolve_ = SolveStatus::kFailed;
   bool runActive_ = false;
   bool closing_ = false;

@@ -181,6 +181,32 @@ TEST_F(FilesTest, AMissingParameterFileStillLoadsPotentialsThatFit) {
   ExpectSameSensor(*gui, *second);
 }
 
+// A parameter file that is no text file, or too large for one, is reported with "?" and applies
+// nothing (not its defaults either); the potentials that fit still load.
+TEST_F(FilesTest, AParameterFileThatIsNotOneAppliesNothing) {
+  ASSERT_TRUE(Solve(*gui));
+  SaveAs(*gui, "s1");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("DETECT_HEIGHT 50\n")) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {{"UTF-16", utf16}, {"above 1 MiB", "# " + std::string(1024 * 1024, 'x') + "\nDETECT_HEIGHT 50\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll("sensors/data/s1.dat", c.content);
+    auto second = StartWindow();
+    second->temperatureEntry->SetNumber(250);
+    console.Clear();
+    LoadFrom(*second, "s1");
+    EXPECT_EQ(second->loadButton->text(), "?");
+    EXPECT_FALSE(console.Contains("Loading data from file")) << console.Text();
+    EXPECT_EQ(second->temperatureEntry->GetNumber(), 250);
+    EXPECT_TRUE(second->currentsButton->isEnabled());
+    ExpectSameSensor(*gui, *second);
+  }
+}
+
 TEST_F(FilesTest, RepeatedLoadsReleaseWhatTheyReplace) {
   ASSERT_TRUE(Solve(*gui));
   SaveAs(*gui, "s1");
@@ -286,7 +312,7 @@ TEST_F(FilesTest, BadFilesPrintTheirLineAndChangeNothingTheyShouldNot) {
   other.reset();
 
   const std::string graph = "sensors/graph/bad.h5";
-  enum Outcome { kUnchanged, kSetUpWithoutPotentials, kSetUpRefused };
+  enum Outcome { kUnchanged, kSetUpWithoutPotentials, kSetUpRefused, kFieldsRefused };
   const struct {
     const char* name;
     std::function<void()> spoil;
@@ -308,6 +334,8 @@ TEST_F(FilesTest, BadFilesPrintTheirLineAndChangeNothingTheyShouldNot) {
       {"saved before any solve",
        [&] { fs::copy_file("sensors/graph/unsolved.h5", graph, fs::copy_options::overwrite_existing); },
        "Potentials not loaded: sensors/graph/bad.h5: it holds no solved potentials", kUnchanged},
+      {"a drift potential the fields cannot follow", [&] { PutValue(graph, "dhist1", 700, 300, 3e38f); },
+       "Fields not computed: the drift field is ", kFieldsRefused},
       {"garbage values",
        [] {
          WriteAll("sensors/data/bad.dat",
@@ -340,6 +368,10 @@ TEST_F(FilesTest, BadFilesPrintTheirLineAndChangeNothingTheyShouldNot) {
         EXPECT_TRUE(console.Has("***WARNING: sensors/graph/bad.h5 was saved with the parameter file "
                                 "sensors/data/other.dat, not sensors/data/bad.dat"))
             << console.Text();
+        break;
+      case kFieldsRefused:
+        EXPECT_FALSE(after.currents);
+        EXPECT_EQ(after.field, nullptr);
         break;
       case kSetUpRefused:
         EXPECT_TRUE(console.Contains("***WARNING: sensors/data/bad.dat line 1: value \"abc\" of DETECT_HEIGHT"));

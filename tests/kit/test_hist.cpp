@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "kit/Hist.h"
+#include "support/DataLimit.h"
 
 namespace {
 
@@ -332,3 +335,25 @@ TEST(HistThreads, AWorkerFillsWhileAReaderCopies) {
 }
 
 }  // namespace
+
+#if VQTEST_DATA_LIMIT
+// A rebinning whose cells cannot be had leaves the map as it was: no binning that its contents do
+// not match.
+TEST(Hist2FDeathTest, ARebinWithoutTheMemoryKeepsTheMap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto scenario = [] {
+    kit::Hist2F map("m", "", 100, 0, 100, 50, 0, 50);
+    map.Fill(10.5, 20.5, 3);
+    if (!vqtest::LimitDataTo(1024 * 1024)) return 100;
+    bool thrown = false;
+    try {
+      map.SetBins(20000, 0, 1, 20000, 0, 1);  // 1.6 GB of cells
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    vqtest::LiftDataLimit();
+    return thrown && map.GetNbinsX() == 100 && map.GetNbinsY() == 50 && map.GetBinContent(11, 21) == 3 ? 0 : 1;
+  };
+  EXPECT_EXIT(std::_Exit(scenario()), ::testing::ExitedWithCode(0), "");
+}
+#endif

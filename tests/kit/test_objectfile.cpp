@@ -1,6 +1,7 @@
 // Object files: round trips of histograms, arrays and attributes; writes that fail leave the old
 // file as it was; reads that find the wrong thing say what is wrong.
 
+#include <H5Cpp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "kit/Line.h"
 #include "kit/ObjectFile.h"
 #include "kit/Text.h"
+#include "support/Fifo.h"
 
 namespace {
 
@@ -332,13 +334,97 @@ TEST_F(ObjectFileTest, ReadsReportWhatIsWrong) {
 TEST_F(ObjectFileTest, OpeningWhatIsNoObjectFileFails) {
   std::ofstream(Path("text.h5")) << "not hdf5\n";
   fs::create_directory(Path("folder.h5"));
-  for (const std::string& p : {Path("none.h5"), Path("text.h5"), Path("folder.h5")}) {
+  const vqtest::Fifo fifo(Path("pipe.h5"));
+  ASSERT_TRUE(fifo.Made());
+  const struct {
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {Path("none.h5"), "does not exist"},
+      {Path("text.h5"), "cannot open as an object file"},
+      {Path("folder.h5"), "it is a folder"},
+      {fifo.Path(), "it is not a regular file"},  // a reader of a pipe would wait for a writer
+  };
+  for (const auto& c : cases) {
     kit::ObjectReader r;
-    const kit::FileResult res = r.Open(p);
-    EXPECT_FALSE(res.ok) << p;
+    const kit::FileResult res = r.Open(c.path);
+    EXPECT_FALSE(res.ok) << c.path;
     EXPECT_FALSE(r.IsOpen());
-    EXPECT_NE(res.message.find(p), std::string::npos) << res.message;
+    EXPECT_NE(res.message.find(c.path), std::string::npos) << res.message;
+    EXPECT_NE(res.message.find(c.cause), std::string::npos) << res.message;
   }
+}
+
+// A dataset may declare far more values than its file holds (never written, or a damaged header);
+// the read refuses it before it allocates room for them.
+TEST_F(ObjectFileTest, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
+  const std::string path = Path("declared.h5");
+  {
+    H5::H5File file(path, H5F_ACC_TRUNC);
+    auto declare = [&](const char* name, hsize_t n, bool compressed, const std::vector<double>* data) {
+      H5::DSetCreatPropList dcpl;
+      if (compressed) {
+        const hsize_t chunk[1] = {std::min<hsize_t>(n, 1 << 16)};
+        dcpl.setChunk(1, chunk);
+        dcpl.setDeflate(1);
+      }
+      const hsize_t dims[1] = {n};
+      H5::DataSet d = file.createDataSet(name, H5::PredType::IEEE_F64LE, H5::DataSpace(1, dims), dcpl);
+      if (data) d.write(data->data(), H5::PredType::NATIVE_DOUBLE);
+    };
+    const std::vector<double> zeros(1000000, 0.0), few(11, 1.0);
+    declare("unwritten", 200000000, false, nullptr);
+    declare("unwritten_small", 1000, false, nullptr);
+    declare("unwritten_compressed", 200000000, true, nullptr);
+    declare("zeros_compressed", zeros.size(), true, &zeros);
+    declare("eleven", few.size(), false, &few);
+    // A map whose axes are small but whose contents would take 400 MB.
+    H5::Group g = file.createGroup("map");
+    std::vector<double> edges(10001);
+    for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = static_cast<double>(i);
+    for (const char* axis : {"x_edges", "y_edges"}) {
+      const hsize_t dims[1] = {edges.size()};
+      g.createDataSet(axis, H5::PredType::IEEE_F64LE, H5::DataSpace(1, dims))
+          .write(edges.data(), H5::PredType::NATIVE_DOUBLE);
+    }
+    const hsize_t cells[2] = {10000, 10000};
+    g.createDataSet("contents", H5::PredType::IEEE_F32LE, H5::DataSpace(2, cells));
+  }
+  ASSERT_LT(fs::file_size(path), 2'000'000u);
+  kit::ObjectReader r;
+  ASSERT_TRUE(r.Open(path));
+  const struct {
+    const char* name;
+    std::size_t maxLength;
+    const char* refusal;  // nullptr: read
+  } cases[] = {
+      {"unwritten", 1u << 30, "more than the file of"},
+      {"unwritten_small", 1u << 30, "declares 1000 values, but only 0 bytes of them are stored"},
+      {"unwritten_compressed", 1u << 30, "more than the file of"},
+      {"unwritten_compressed", kit::ObjectReader::kLongestVector, "more than the 67108864 it may hold"},
+      {"eleven", 10, "declares 11 values, more than the 10 it may hold"},
+      {"eleven", 11, nullptr},
+      {"eleven", kit::ObjectReader::kLongestVector, nullptr},
+      {"zeros_compressed", kit::ObjectReader::kLongestVector, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> v{7};
+    const kit::FileResult res = r.ReadVector(c.name, v, true, c.maxLength);
+    if (c.refusal) {
+      EXPECT_FALSE(res.ok);
+      EXPECT_NE(res.message.find(c.refusal), std::string::npos) << res.message;
+      EXPECT_NE(res.message.find(path), std::string::npos) << res.message;
+      EXPECT_EQ(v, std::vector<double>{7});
+    } else {
+      EXPECT_TRUE(res.ok) << res.message;
+    }
+  }
+  kit::Hist2F map("map", "", 1, 0, 1, 1, 0, 1);
+  const kit::FileResult res = r.ReadHist("map", map);
+  EXPECT_FALSE(res.ok);
+  EXPECT_NE(res.message.find("\"map/contents\" declares 100000000 values"), std::string::npos) << res.message;
+  EXPECT_EQ(map.GetNbinsX(), 1);
 }
 
 // A write that fails anywhere leaves the earlier file byte for byte and no temporary behind.

@@ -5,8 +5,10 @@
 #include <H5Cpp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "SignalTestSupport.h"
@@ -14,6 +16,7 @@
 #include "material/Material.h"
 #include "signal/Deposition.h"
 #include "signal/EnergyLoss.h"
+#include "support/Fifo.h"
 
 namespace {
 
@@ -107,6 +110,9 @@ TEST(EnergyLossTable, SamplesLikeTheHistogram) {
   EXPECT_DOUBLE_EQ(t.Quantile(0.25), 2);
   EXPECT_DOUBLE_EQ(t.Quantile(0.625), 3);
   EXPECT_NEAR(t.Mean(), 0.25 * 0.5 + 0.75 * 3, 1e-12);
+  // Edges near the top of the double range keep a finite mean.
+  ASSERT_TRUE(t.Set({0, 1e308, 1.7e308}, {1, 1}, why)) << why;
+  EXPECT_TRUE(std::isfinite(t.Mean()));
 }
 
 TEST(EnergyLossTable, RefusesBadHistograms) {
@@ -120,6 +126,8 @@ TEST(EnergyLossTable, RefusesBadHistograms) {
       {{0, 1, 2}, {1, -1}},      // negative content
       {{0, 1, 2}, {0, 0}},       // empty
       {{0, 1, 2}, {1, NAN}},     // not finite
+      {{0, 1, 2}, {1e308, 1e308}},  // a sum that overflows
+      {{0, 1, INFINITY}, {1, 1}},   // an edge that is not finite
   };
   for (const Case& c : cases) {
     EnergyLossTable t;
@@ -153,4 +161,54 @@ TEST(EnergyLossFileReader, ReportsMissingAndBrokenFiles) {
   EXPECT_FALSE(broken.ok);
   EXPECT_NE(broken.error.find("Diamond_Tesk"), std::string::npos);
   std::filesystem::remove(path);
+}
+
+// What cannot be an energy-loss file is refused at once, with a line naming the file and the cause.
+TEST(EnergyLossFileReader, RefusesPipesOversizedAndOverflowingTables) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vq_signal_tesk_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A file with both histograms; `silicon` gives the silicon contents, `declared` the number of
+  // silicon bins its datasets declare (written only when it equals the contents' size).
+  auto write = [&](const std::string& name, const std::vector<double>& silicon, hsize_t declared) {
+    const std::string path = (dir / name).string();
+    H5::H5File file(path, H5F_ACC_TRUNC);
+    for (const char* histogram : {"Silicon_Tesk", "Diamond_Tesk"}) {
+      const bool si = std::string(histogram) == "Silicon_Tesk";
+      std::vector<double> contents = si ? silicon : std::vector<double>{1, 2};
+      const hsize_t bins = si ? declared : contents.size();
+      std::vector<double> edges(contents.size() + 1);
+      for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = 1e-6 * static_cast<double>(i);
+      H5::Group g = file.createGroup(histogram);
+      for (auto [dataset, v, n] : {std::tuple{"edges", &edges, bins + 1}, std::tuple{"contents", &contents, bins}}) {
+        const hsize_t dims[1] = {n};
+        H5::DataSet d = g.createDataSet(dataset, H5::PredType::IEEE_F64LE, H5::DataSpace(1, dims));
+        if (n == v->size()) d.write(v->data(), H5::PredType::NATIVE_DOUBLE);
+      }
+    }
+    return path;
+  };
+  const vqtest::Fifo fifo((dir / "Geant_Tesk.h5").string());
+  ASSERT_TRUE(fifo.Made());
+  const struct {
+    const char* name;
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {"a pipe", fifo.Path(), "it is not a regular file"},
+      {"2e8 bins declared", write("declared.h5", {1, 2}, 200000000), "declares 200000001 values"},
+      {"sum overflows", write("overflow.h5", {1e308, 1e308, 1e308}, 3), "sum beyond the range"},
+      {"a content not finite", write("nan.h5", {1, NAN}, 2), "not finite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    const EnergyLossData data = LoadEnergyLossFile(c.path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(data.ok);
+    EXPECT_TRUE(data.silicon.Empty());
+    EXPECT_NE(data.error.find(c.path), std::string::npos) << data.error;
+    EXPECT_NE(data.error.find(c.cause), std::string::npos) << data.error;
+  }
+  fs::remove_all(dir);
 }

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "SolverTestSupport.h"
+#include "solver/Parallel.h"
 #include "solver/PotentialDriver.h"
 #include "solver/Potentials.h"
+#include "solver/ThreadPool.h"
+#include "support/DataLimit.h"
 
 namespace {
 
@@ -305,3 +313,191 @@ TEST(LevelChanges, RestrictionInjectsAndRefinementRestoresTheElectrodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A memory limit that holds while it lives.
+class MemoryLimitOverride {
+ public:
+  explicit MemoryLimitOverride(double bytes) { OverrideMemoryLimit(bytes); }
+  ~MemoryLimitOverride() { OverrideMemoryLimit(0); }
+};
+
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
+// The first number after `prefix` in text, or -1.
+double NumberAfter(const std::string& text, const std::string& prefix) {
+  const auto at = text.find(prefix);
+  return at == std::string::npos ? -1 : std::stod(text.substr(at + prefix.size()));
+}
+
+// Whether a potential run started with these step entries fits: its set-up grid and the grid of
+// its solve, sized from the steps the set-up writes back.
+bool RunFits(int thickness, int strips, double pitch, double width, double xEntry, double yEntry) {
+  Settings s;
+  s.SetStepx(xEntry);
+  s.SetStepy(yEntry);
+  const GridSizing setUp = SizeGrid(thickness, strips, pitch, width, s.GetStepx(), s.GetStepy());
+  if (!setUp.refusal.empty()) return false;
+  s.SetStepx(NextStepEntry(setUp.binx));
+  s.SetStepy(NextStepEntry(setUp.biny));
+  return SizeGrid(thickness, strips, pitch, width, s.GetStepx(), s.GetStepy()).refusal.empty();
+}
+
+}  // namespace
+
+// A grid beyond the memory is named with its size, its need and the limit, with the smallest step
+// that fits the whole potential run.
+TEST(SetupRefusal, AGridBeyondTheMemoryNamesTheWayOut) {
+  const struct {
+    const char* what;
+    int thickness, strips;
+    double pitch, width, xEntry, yEntry, limit;
+    bool gainImplant;  // the run then takes its own y step, so only an x step can help
+    const char* grid;
+    const char* wayOut;  // "y", "x" or "none"
+  } cases[] = {
+      // 2000 um at the steps its first set-up writes back: 14.8 GB against 11.8 GB.
+      {"thick sensor", 2000, 3, 300, 200, 0.44, 0.10, 11.8 * kGiB, false, "the grid of 4097 x 20481 nodes", "y"},
+      {"wide sensor", 10, 3, 1000, 200, 0.1, 0.1, 200e6, false, "the grid of 20481 x 1025 nodes", "x"},
+      {"gain implant", 20, 3, 300, 200, 1, kGainImplantStepYEntry, 100e6, true, "the grid of 1025 x 1025 nodes", "x"},
+      {"nothing fits", 200, 3, 300, 200, 1, 0.1, 1e6, false, "the grid of 1025 x 2049 nodes", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MemoryLimitOverride limit(c.limit);
+    Settings s;
+    s.SetStepx(c.xEntry);
+    s.SetStepy(c.yEntry);
+    if (c.gainImplant) s.gainDoping = kBoron;
+    const std::string cause = SetupRefusal(s, c.thickness, c.strips, c.pitch, c.width, 200);
+    EXPECT_EQ(cause.rfind(c.grid, 0), 0u) << cause;
+    EXPECT_NE(cause.find(" (the memory limit)"), std::string::npos) << cause;
+    const double need = NumberAfter(cause, "needs about ");
+    const double held = NumberAfter(cause, ", more than ");
+    EXPECT_GT(need, held) << cause;
+    const std::string w = c.wayOut;
+    if (w == "none") {
+      EXPECT_NE(cause.find("; no step up to 2 um fits: the sensor must be thinner or narrower"), std::string::npos)
+          << cause;
+      continue;
+    }
+    const double step = NumberAfter(cause, w == "y" ? "; a y step of " : "; an x step of ");
+    ASSERT_GT(step, 0) << cause;
+    // The step named fits the run, and a step 0.01 um smaller does not.
+    const double x = w == "x" ? step : c.xEntry, y = w == "y" ? step : c.yEntry;
+    EXPECT_TRUE(RunFits(c.thickness, c.strips, c.pitch, c.width, x, y)) << cause;
+    EXPECT_FALSE(RunFits(c.thickness, c.strips, c.pitch, c.width, w == "x" ? x - 0.01 : x, w == "y" ? y - 0.01 : y))
+        << cause;
+  }
+  // Named under the machine's own limit.
+  Settings s;
+  s.SetStepx(0.01);
+  s.SetStepy(0.01);
+  const std::string cause = SetupRefusal(s, 200000, 3, 3000, 200, 200);
+  EXPECT_NE(cause.find("is more than the memory can hold"), std::string::npos) << cause;
+}
+
+TEST(SetupRefusal, MemoryAmountsShowTheDigitsThatTellThemApart) {
+  const struct {
+    double need, limit;
+    const char* text;
+  } cases[] = {
+      {14.77 * kGiB, 11.8 * kGiB, "14.8 GB, more than 11.8 GB"},
+      {11.84 * kGiB, 11.81 * kGiB, "11.84 GB, more than 11.81 GB"},
+      {11.8123 * kGiB, 11.8121 * kGiB, "11.8123 GB, more than 11.8121 GB"},
+      {1.5 * kGiB, 0.5 * kGiB, "1.5 GB, more than 0.5 GB"},
+      {24.0 * 1024 * 1024, 16.0 * 1024 * 1024, "24 MB, more than 16 MB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeMemoryPair(c.need, c.limit), c.text);
+  EXPECT_EQ(DescribeMemory(2.5 * kGiB), "2.5 GB");
+  EXPECT_EQ(DescribeMemory(300.0 * 1024 * 1024), "300 MB");
+}
+
+// Thickness and strip count are converted to whole numbers only when they fit.
+TEST(SetupRefusal, CountsBeyondWhatAGridHoldsAreNamed) {
+  const struct {
+    double thickness, strips;
+    const char* refusal;  // "": converted
+    int t, n;
+  } cases[] = {
+      {200.7, 3, "", 200, 3},
+      {28633115, 3, "", 28633115, 3},  // 75 pairs per um still fit the grid's pair count
+      {28633116, 3, "the thickness of 2.86331e+07 um is more than a grid can hold", 0, 0},
+      {3e9, 3, "the thickness of 3e+09 um is more than a grid can hold", 0, 0},
+      {1e10, 3, "the thickness of 1e+10 um is more than a grid can hold", 0, 0},
+      {200, 1e10, "the strip count of 1e+10 is more than a grid can hold", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const SensorCounts counts = CheckedSensorCounts(c.thickness, c.strips);
+    EXPECT_EQ(counts.refusal, c.refusal);
+    EXPECT_EQ(counts.thickness, c.t);
+    EXPECT_EQ(counts.strips, c.n);
+  }
+}
+
+#if VQTEST_DATA_LIMIT
+namespace {
+
+// Runs in the child of the death test below; the exit status counts what went wrong.
+int GridAndThreadsUnderADataLimit() {
+  int wrong = 0;
+  auto check = [&wrong](bool ok, const char* what) {
+    if (!ok) {
+      std::fprintf(stderr, "wrong: %s\n", what);
+      ++wrong;
+    }
+  };
+  // Threads first, before any pass has started one whose stack could be used again: no stack fits.
+  std::vector<char> marks(1000000, 0);
+  if (!vqtest::LimitDataTo(512 * 1024)) return 100;
+  solver::ParallelPass(static_cast<long>(marks.size()), 1e7, [&](long b, long e) {
+    for (long i = b; i < e; ++i) ++marks[i];
+  });
+  check(std::all_of(marks.begin(), marks.end(), [](char m) { return m == 1; }), "a pass covers its range once");
+  {
+    solver::ThreadPool pool(8);
+    check(pool.Size() == 1, "a pool without threads has the caller only");
+    std::vector<int> seen(100, 0);
+    pool.For(100, true, [&](int, int b, int e) {
+      for (int i = b; i < e; ++i) ++seen[i];
+    });
+    check(std::all_of(seen.begin(), seen.end(), [](int m) { return m == 1; }), "the pool covers its range once");
+  }
+  vqtest::LiftDataLimit();
+
+  // A grid that cannot be had leaves the old one as it was; a solve without memory fails and says so.
+  ConsoleCapture console;
+  OverrideMemoryLimit(1e15);
+  Potentials small;
+  check(small.SetPitchWidthXY(20, 1, 51, 21, 1.05, 0.51) == 0, "the small grid is set up");
+  small.SetV(20, 1);
+  small.SetDoping(kNType, kPType);
+  small.SetBoundaryConditions(true);
+  Potentials large;
+  check(large.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11) == 0, "the default grid is set up");
+  if (!vqtest::LimitDataTo(8 * 1024 * 1024)) return 100;
+  check(small.SetPitchWidthXY(200, 3, 300, 200, 1.05, 0.11) == 1, "a grid beyond the limit is refused");
+  check(small.GetXMAX() == 65 && small.GetYMAX() == 65, "the refused grid keeps its size");
+  check(small.Getdpot(64, 32) == 20, "the refused grid keeps its electrodes");
+  Settings s = PlainSensor(200, 200, 10);
+  auto display = std::make_shared<RecordingDisplay>();
+  s.SetDisplay(display);
+  large.SetV(200, 10);
+  large.SetDoping(kNType, kPType);
+  large.SetBoundaryConditions(true);
+  check(large.Multigrid(s, true) == SolveStatus::kFailed, "a solve without memory fails");
+  check(large.GetSolveReport().failure.find("memory") != std::string::npos, "the failure names the memory");
+  check(!display->statuses.empty() && display->statuses.back().second == statuscolor::kRed, "it ends on red");
+  vqtest::LiftDataLimit();
+  OverrideMemoryLimit(0);
+  return wrong;
+}
+
+}  // namespace
+
+TEST(DataLimitDeathTest, GridsThatCannotBeHadAndThreadsThatCannotStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(GridAndThreadsUnderADataLimit()), ::testing::ExitedWithCode(0), "");
+}
+#endif

@@ -579,6 +579,13 @@ TEST(CurrentsRule, ChangesThatInvalidateThePotentialsDisableCurrents) {
       check->click();
       EXPECT_EQ(gui->currentsButton->isEnabled(), !c.disables) << (i == 0 ? "on" : "off");
     }
+    // No switch enables "Currents" or "Potentials" that were off.
+    for (int i = 0; i < 2; ++i) {
+      gui->SetAllButton(0);
+      check->click();
+      EXPECT_FALSE(gui->currentsButton->isEnabled()) << (i == 0 ? "on" : "off");
+      EXPECT_FALSE(gui->potentialsButton->isEnabled()) << (i == 0 ? "on" : "off");
+    }
   }
 }
 

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
 
 #include "PotentialFixture.h"
+#include "support/DataLimit.h"
+#include "window/Look.h"
 #include "solver/PotentialDriver.h"
 
 namespace {
@@ -108,6 +112,7 @@ TEST_F(PotentialRun, BiasBelowTheGainRegionDepletionIsRefusedAndChangesNothing) 
   const auto fields = gui->driftFieldGrid;
   const float low = gui->ygainlow;
   const double vBias = gui->GetVBias();
+  const double stepY = gui->stepYEntry->GetNumber(), stepYStored = gui->GetStepy();
   gui->biasVoltageEntry->SetNumber(20);  // the region needs 25.7 V
 
   for (QPushButton* button : {gui->setButton, gui->potentialsButton}) {
@@ -132,6 +137,9 @@ TEST_F(PotentialRun, BiasBelowTheGainRegionDepletionIsRefusedAndChangesNothing) 
     EXPECT_EQ(gui->ygainlow, low);
     EXPECT_EQ(gui->GetVBias(), vBias);
     EXPECT_EQ(gui->driftCutEntry->GetNumber(), 452);
+    // The y step that "Potentials" sets for a gain implant goes back too.
+    EXPECT_EQ(gui->stepYEntry->GetNumber(), stepY);
+    EXPECT_EQ(gui->GetStepy(), stepYStored);
     ExpectRunButtons(true, true, true);
   }
   EXPECT_EQ(gui->CallBoundaryConditions(), 1);
@@ -156,6 +164,8 @@ TEST_F(PotentialRun, GeometryRefusalsNameTheirCauseAndChangeNothing) {
       {"thickness 0", &VQGUI::detectHeightEntry, 0, "the thickness gives fewer than three rows of nodes"},
       {"width above the pitch", &VQGUI::strWidthEntry, 400, "the strip width is greater than the pitch"},
       {"bias 0", &VQGUI::biasVoltageEntry, 0, "the bias is 0 V"},
+      {"thickness above 2^31 um", &VQGUI::detectHeightEntry, 3e9, "the thickness of 3e+09 um is more than a grid can hold"},
+      {"thickness 1e10 um", &VQGUI::detectHeightEntry, 1e10, "the thickness of 1e+10 um is more than a grid can hold"},
       {"width equal to the pitch", &VQGUI::strWidthEntry, 300, ""},
   };
   for (const auto& c : cases) {
@@ -175,11 +185,185 @@ TEST_F(PotentialRun, GeometryRefusalsNameTheirCauseAndChangeNothing) {
       ExpectRunButtons(true, true, true);
     } else {
       EXPECT_EQ(result, 0);
-      EXPECT_TRUE(recorder->statuses.empty());
+      // The status the refusals replaced comes back.
+      const std::vector<Status> restored = {{"Done", kGreen}};
+      EXPECT_EQ(recorder->statuses, restored);
     }
     entry->SetNumber(before);
   }
 }
+
+// Potentials or fields that the maps cannot hold never end "Done": a bias beyond single precision
+// is refused before anything changes, fields beyond it end the solve on red with "Currents" off.
+TEST_F(PotentialRun, ValuesBeyondSinglePrecisionEndTheRunOnRed) {
+  const struct {
+    double bias;
+    const char* status;  // the start of the last status
+    bool refused;
+  } cases[] = {
+      {1e35, "Fields not computed: the drift field is ", false},
+      {4e38, "Sensor not set up: the bias of 4e+38 V is more than the potential maps can hold", true},
+      {1e150, "Sensor not set up: the bias of 1e+150 V is more than the potential maps can hold", true},
+  };
+  gui->detectHeightEntry->SetNumber(20);
+  gui->stepYEntry->SetNumber(0.5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bias);
+    gui->biasVoltageEntry->SetNumber(200);
+    Press(gui->potentialsButton);
+    ASSERT_EQ(recorder->statuses.back(), Status("Done", kGreen));
+    const auto fields = gui->driftFieldGrid;
+    gui->biasVoltageEntry->SetNumber(c.bias);
+    for (QPushButton* button : {gui->setButton, gui->potentialsButton}) {
+      if (!c.refused && button == gui->setButton) continue;
+      SCOPED_TRACE(button->text().toStdString());
+      Press(button);
+      ASSERT_FALSE(recorder->statuses.empty());
+      EXPECT_EQ(recorder->statuses.back().first.rfind(c.status, 0), 0u) << recorder->statuses.back().first;
+      EXPECT_EQ(recorder->statuses.back().second, kRed);
+      EXPECT_FALSE(Contains("Done"));
+      if (c.refused) {
+        EXPECT_EQ(gui->driftFieldGrid, fields);
+        ExpectRunButtons(true, true, true);
+      } else {
+        EXPECT_FALSE(gui->driftFieldGrid);
+        EXPECT_NE(gui->GetLastSolve(), SolveStatus::kDone);
+        ExpectRunButtons(false, false, true);
+      }
+    }
+  }
+}
+
+// A limit on the grid's memory while it lives.
+class MemoryLimitOverride {
+ public:
+  explicit MemoryLimitOverride(double bytes) { OverrideMemoryLimit(bytes); }
+  ~MemoryLimitOverride() { OverrideMemoryLimit(0); }
+};
+
+// A sensor whose first set-up fits and whose solve, on the steps the set-up writes back, does not:
+// the refusal names the grid, its need, the limit and the y step that fits, and that step gives a
+// run that ends "Done". The label gets back what it showed before the refusal.
+TEST_F(PotentialRun, AGridBeyondTheMemoryIsRefusedWithTheStepThatFits) {
+  const MemoryLimitOverride limit(16.0 * 1024 * 1024);
+  gui->detectHeightEntry->SetNumber(50);
+  gui->stripNumbEntry->SetNumber(1);
+  gui->strPitchEntry->SetNumber(100);
+  gui->strWidthEntry->SetNumber(66);
+  const Status start = {"Press 'Potential' and then 'Currents' ", kGreen};
+
+  Press(gui->setButton);
+  EXPECT_TRUE(recorder->statuses.empty());
+  ASSERT_EQ(gui->sensorGrid.GetXMAX(), 129);
+  Press(gui->potentialsButton);
+  const std::string refusal =
+      "Sensor not set up: the grid of 257 x 513 nodes needs about 23.8 MB, more than 16 MB (the memory limit); "
+      "a y step of ";
+  ASSERT_FALSE(recorder->statuses.empty());
+  const Status last = recorder->statuses.back();
+  EXPECT_EQ(last.first.rfind(refusal, 0), 0u) << last.first;
+  EXPECT_EQ(last.second, kRed);
+  ExpectRunButtons(false, false, true);
+  const double step = std::stod(last.first.substr(refusal.size()));
+  EXPECT_EQ(last.first, refusal + NumberEntry::Format(step, NumberEntry::kReal).toStdString() + " um or more fits");
+
+  // The steps written back keep every later set-up out of the memory, each saying so.
+  const int rows = gui->sensorGrid.GetYMAX();
+  Press(gui->setButton);
+  ASSERT_EQ(recorder->statuses.size(), 1u);
+  EXPECT_EQ(recorder->statuses[0].first.rfind("Sensor not set up: the grid of 257 x 513 nodes", 0), 0u);
+  EXPECT_EQ(gui->sensorGrid.GetYMAX(), rows);
+
+  gui->stepYEntry->SetNumber(step);
+  Press(gui->setButton);
+  EXPECT_EQ(recorder->statuses, std::vector<Status>{start});
+  EXPECT_EQ(gui->statusLabel->text().toStdString(), start.first);
+  Press(gui->potentialsButton);
+  EXPECT_EQ(recorder->statuses.back(), Status("Done", kGreen));
+}
+
+// After refusals, the next successful set-up gives the label the text and colour it had before the
+// first of them; a successful set-up without a refusal before it shows nothing.
+TEST_F(PotentialRun, ASuccessfulSetUpGivesBackTheStatusARefusalReplaced) {
+  const Status start = {"Press 'Potential' and then 'Currents' ", kGreen};
+  const Status done = {"Done", kGreen};
+  const struct {
+    const char* name;
+    bool solvedFirst;
+    std::vector<double> biases;  // pressed "Set" with each; the last one is accepted
+    std::vector<Status> shown;   // what the accepted set-up shows
+  } cases[] = {
+      {"no refusal", false, {200}, {}},
+      {"one refusal", false, {0, 200}, {start}},
+      {"two refusals", false, {0, 0, 200}, {start}},
+      {"after a solve", true, {0, 200}, {done}},
+  };
+  gui->detectHeightEntry->SetNumber(20);
+  gui->stepYEntry->SetNumber(0.5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != &cases[0]) {
+      TearDown();
+      SetUp();
+      gui->detectHeightEntry->SetNumber(20);
+      gui->stepYEntry->SetNumber(0.5);
+    }
+    if (c.solvedFirst) Press(gui->potentialsButton);
+    for (double bias : c.biases) {
+      gui->biasVoltageEntry->SetNumber(bias);
+      Press(gui->setButton);
+    }
+    EXPECT_EQ(recorder->statuses, c.shown);
+    const Status label = c.shown.empty() ? (c.solvedFirst ? done : start) : c.shown.back();
+    EXPECT_EQ(gui->statusLabel->text().toStdString(), label.first);
+    EXPECT_EQ(look::LabelBackground(gui->statusLabel), static_cast<long>(label.second));
+  }
+}
+
+#if VQTEST_DATA_LIMIT
+using PotentialRunDeathTest = PotentialRun;
+
+// Under a data-size limit a set-up whose grid cannot be had is refused, naming the memory, and
+// leaves the solved grid, its field grids, "Currents" and the y step as they were.
+TEST_F(PotentialRunDeathTest, SetAndPotentialsWithoutTheMemoryChangeNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto scenario = [this]() -> int {
+    int wrong = 0;
+    auto check = [&wrong](bool ok, const std::string& what) {
+      if (!ok) {
+        std::fprintf(stderr, "wrong: %s\n", what.c_str());
+        ++wrong;
+      }
+    };
+    windowtest::MakeGainSensor(*gui);
+    gui->potentialsButton->click();
+    if (recorder->statuses.empty() || recorder->statuses.back() != Status("Done", kGreen)) return 100;
+    const int xmax = gui->sensorGrid.GetXMAX(), ymax = gui->sensorGrid.GetYMAX();
+    const auto fields = gui->driftFieldGrid;
+    const double stepY = gui->stepYEntry->GetNumber(), stepYStored = gui->GetStepy();
+    OverrideMemoryLimit(1e15);
+    gui->detectHeightEntry->SetNumber(500);
+    if (!vqtest::LimitDataTo(16.0 * 1024 * 1024)) return 101;
+    for (QPushButton* button : {gui->setButton, gui->potentialsButton}) {
+      const std::string name = button->text().toStdString() + ": ";
+      recorder->statuses.clear();
+      button->click();
+      const Status last = recorder->statuses.empty() ? Status() : recorder->statuses.back();
+      check(last.first.rfind("Sensor not set up: the memory for the grid of ", 0) == 0 &&
+                last.first.find(" is not to be had") != std::string::npos && last.second == kRed,
+            name + last.first);
+      check(gui->sensorGrid.GetXMAX() == xmax && gui->sensorGrid.GetYMAX() == ymax, name + "grid size");
+      check(gui->driftFieldGrid == fields && gui->FieldsFitGrid() && gui->gridSolved, name + "field grids");
+      check(gui->currentsButton->isEnabled() && gui->potentialsButton->isEnabled(), name + "run buttons");
+      check(gui->stepYEntry->GetNumber() == stepY && gui->GetStepy() == stepYStored, name + "y step");
+    }
+    vqtest::LiftDataLimit();
+    OverrideMemoryLimit(0);
+    return wrong;
+  };
+  EXPECT_EXIT(std::_Exit(scenario()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(PotentialRun, GainWithACoarseYStepAsksForANewRun) {
   // 20 um at 300 V reach about 150 kV/cm: gain without a gain implant. One narrow strip keeps the

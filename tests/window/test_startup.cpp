@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "window/IdCombo.h"
 #include "window/Look.h"
 #include "window/NumberEntry.h"
 
@@ -72,13 +73,103 @@ TEST(StartUp, GainKeysOfTheFileRunModelSpeciesAndProfileHandlersInOrder) {
   EXPECT_EQ(gui->GetGainDoping(), kBoron);
   EXPECT_EQ(gui->GetGainShape(), 1);
   EXPECT_TRUE(gui->gainShapeCombo->isEnabled());
-  EXPECT_EQ(gui->samplingEntry->GetNumber(), 0.1);
+  // The handlers' time step 0.1 and y step 0.2 give way to the file's (here the defaults).
+  EXPECT_EQ(gui->samplingEntry->GetNumber(), 1);
   EXPECT_FALSE(gui->samplingEntry->isEnabled());
-  EXPECT_DOUBLE_EQ(gui->GetStepy(), 0.21);
-  EXPECT_EQ(gui->stepYEntry->GetNumber(), 0.2);
+  EXPECT_EQ(gui->stepYEntry->GetNumber(), 0.1);
   EXPECT_FLOAT_EQ(gui->GetDopingGLScale(), 0.85f);
   EXPECT_EQ(gui->dopLevEntry->GetNumber(), 3.5);
   EXPECT_EQ(gui->dataNameEntry->text(), "gain.dat");
+}
+
+// The gain handlers rewrite the profile, the peak doping and the two steps; what the file says wins.
+TEST(StartUp, TheFileValuesSurviveTheGainHandlers) {
+  const struct {
+    const char* file;
+    int species, profile;
+    double dopLev, stepY, sampling;
+  } cases[] = {
+      {"DOPING_GL 1\n", kBoron, 2, 1.2, 0.1, 1},
+      {"KIND_GL 2\nDOPING_GL 2\nDOP_LEV 4\nSTEPY 0.05\nSAMPLING 0.5\n", kBoronCarbon, 2, 4, 0.05, 0.5},
+      {"DOPING_GL 3\nSHAPE_GL 5\nSTEPY 0.02\nSAMPLING 0.1\n", kGallium, 5, 1.2, 0.02, 0.1},
+      {"DOPING_GL 1\nSHAPE_GL 0\nSTEPY 0.3\n", kBoron, 2, 1.2, 0.3, 1},
+      {"SHAPE_GL 4\nSTEPY 0.3\nSAMPLING 2\n", kNoImplant, kGainShapeNone, 1.2, 0.3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WorkFolder folder;
+    folder.Write("sensors/data/g.dat", c.file);
+    Console console;
+    auto gui = StartWindow({"velquin", "g", "x"});
+    EXPECT_EQ(gui->GetGainDoping(), c.species);
+    EXPECT_EQ(gui->gainDopingCombo->GetSelected(), c.species);
+    EXPECT_EQ(gui->GetGainShape(), c.profile);
+    EXPECT_EQ(gui->gainShapeCombo->GetSelected(), c.profile);
+    EXPECT_EQ(gui->gainShapeCombo->isEnabled(), c.species != kNoImplant);
+    EXPECT_EQ(gui->dopLevEntry->GetNumber(), c.dopLev);
+    EXPECT_EQ(gui->stepYEntry->GetNumber(), c.stepY);
+    EXPECT_EQ(gui->samplingEntry->GetNumber(), c.sampling);
+  }
+}
+
+// Each combo box's entries, position by position: text and the id its pick reports.
+TEST(StartUp, EveryComboListsItsEntriesInOrder) {
+  using Entries = std::vector<std::pair<int, std::string>>;
+  const struct {
+    IdCombo* VQGUI::*combo;
+    Entries entries;
+  } cases[] = {
+      {&VQGUI::particleCombo,
+       {{1, "MIP: uniform Q, Qtot = q*[#eh/um]*Height"},
+        {2, "MIP: NON uniform Q, Qtot = q*[#eh/um]*Height"},
+        {3, "MIP Landau"},
+        {4, "Laser (1064 nm): Top-TCT, Q = q*[#eh/um]*Height"},
+        {8, "Laser (1064 nm): Edge-TCT, Q = q*[#eh/um]*Height"},
+        {10, "Edge MIP Landau"},
+        {5, "Laser (4-600 nm)/Alpha from top: E = 5MeV"},
+        {6, "Laser (4-600 nm)/Alpha from bottom: E = 5MeV"},
+        {9, "X-Ray"},
+        {7, "Current pulse"}}},
+      {&VQGUI::electronicsCombo,
+       {{20, "Select Cdet first"},
+        {0, "Generic CSA"},
+        {1, "CSA: KESSAR"},
+        {2, "CSA: TL48"},
+        {3, "CSA: DN"},
+        {4, "TI: VEXO low gain"},
+        {5, "TI: VEXO mid gain"},
+        {6, "TI: VEXO high gain"},
+        {7, "TI: DN"}}},
+      {&VQGUI::gainDopingCombo,
+       {{0, "No gain layer implant"}, {1, "Boron"}, {2, "Boron + Carbon"}, {3, "Gallium"}, {4, "Gallium + Carbon"}}},
+      {&VQGUI::gainShapeCombo,
+       {{0, " - "},
+        {1, "Shallow: Decreasing linearly from Junction"},
+        {2, "Uniform 0.5 - 1. micron"},
+        {4, "LD uniform 0.6 - 0.9 micron"},
+        {5, "3.1 Deep uniform 1.3 - 1.9 micron"},
+        {7, "1.2 Deep LD uniform 1.1 - 1.5 micron"},
+        {6, "3.2 Quelt Very deep LD uniform 1.8 - 2.2 micron"},
+        {8, "3.2 Xolt Very deep LD uniform 1.6 - 2.1 micron"},
+        {3, "Epi: 3 micron deep"}}},
+      {&VQGUI::gainKindCombo,
+       {{0, "Gain Mechanism = OFF"},
+        {1, "van Overstraeten \u2013 de Man model"},
+        {2, "Massey  - LGAD model"},
+        {3, "Okuto - Crowell model"},
+        {4, "Bologna model"}}},
+  };
+  WorkFolder folder;
+  Console console;
+  auto gui = StartWindow();
+  for (const auto& c : cases) {
+    IdCombo* combo = (*gui).*c.combo;
+    SCOPED_TRACE(combo->itemText(0).toStdString());
+    Entries shown;
+    for (int i = 0; i < combo->count(); ++i)
+      shown.emplace_back(combo->itemData(i).toInt(), combo->itemText(i).toStdString());
+    EXPECT_EQ(shown, c.entries);
+  }
 }
 
 TEST(StartUp, ControlsStartInTheirStates) {

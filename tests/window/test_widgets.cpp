@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "WindowFixture.h"
@@ -42,6 +43,12 @@ TEST(NumberEntry, ValuesPutInAreFormattedRoundedAndClamped) {
       {NumberEntry::kInteger, NumberEntry::kAnyNumber, kNone, kNone, 451, "451", 451},
       {NumberEntry::kInteger, NumberEntry::kAnyNumber, -45, 45, 120, "45", 45},
       {NumberEntry::kInteger, NumberEntry::kAnyNumber, -45, 45, -60, "-45", -45},
+      // Large integers show all their digits, and the text reads back as the value held.
+      {NumberEntry::kInteger, NumberEntry::kNonNegative, kNone, kNone, 1e22, "10000000000000000000000", 1e22},
+      {NumberEntry::kInteger, NumberEntry::kNonNegative, kNone, kNone, 1e63,
+       "1000000000000000057857959942726969827393378689175040438172647424", 1e63},
+      {NumberEntry::kInteger, NumberEntry::kAnyNumber, kNone, kNone, -1e300, nullptr, -1e300},
+      {NumberEntry::kReal, NumberEntry::kAnyNumber, kNone, kNone, -1e300, "-1e+300", -1e300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -51,13 +58,19 @@ TEST(NumberEntry, ValuesPutInAreFormattedRoundedAndClamped) {
     } else {
       e = std::make_unique<NumberEntry>(nullptr, c.input, 4, c.style, c.attribute, c.min, c.max);
     }
-    EXPECT_EQ(e->text().toStdString(), c.text);
-    EXPECT_DOUBLE_EQ(e->GetNumber(), c.value);
-    // Put in by code after construction, the same holds.
-    e->SetNumber(7);
-    e->SetNumber(c.input);
-    EXPECT_EQ(e->text().toStdString(), c.text);
-    EXPECT_DOUBLE_EQ(e->GetNumber(), c.value);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (c.text) {
+        EXPECT_EQ(e->text().toStdString(), c.text);
+      } else {  // a sign and 301 digits
+        EXPECT_EQ(e->text().size(), 302);
+        EXPECT_TRUE(e->text().startsWith("-1"));
+      }
+      EXPECT_DOUBLE_EQ(e->GetNumber(), c.value);
+      EXPECT_EQ(std::strtod(e->text().toLatin1().constData(), nullptr), e->GetNumber());
+      // Put in by code after construction, the same holds.
+      e->SetNumber(7);
+      e->SetNumber(c.input);
+    }
   }
 }
 
