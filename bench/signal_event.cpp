@@ -128,6 +128,25 @@ std::string DataFile() {
   return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "Geant_Tesk.h5").string();
 }
 
+// The run's snapshot of these settings, as the window takes it.
+RunSnapshot SnapshotOf(const Settings& s) {
+  RunSnapshot r;
+  r.sensor.detType = s.CallGetDetType();
+  r.sensor.pairEnergyEV = 3.6;
+  r.sensor.temperatureK = s.GetT();
+  r.sensor.gainOn = s.GetGainon();
+  r.sensor.gainLowUm = s.Getygainlow();
+  r.sensor.gainHighUm = s.Getygainhigh();
+  r.sensor.gainModel = s.GetGainKind();
+  r.sensor.requestedGain = s.GetYGain();
+  r.transport.timeStepS = s.GetSampling();
+  r.transport.pairsPerCarrier = s.GetPrecision();
+  r.transport.particlesPerEvent = s.GetNumberP();
+  r.transport.carrierCapacity = s.GetDimMaxCarriers();
+  r.frontEnd = FrontEndSettingsFrom(s);
+  return r;
+}
+
 void OneEvent(benchmark::State& state, Sensor& sensor, bool firstEvent) {
   if (!sensor.ok) {
     state.SkipWithError("the sensor could not be solved");
@@ -138,40 +157,45 @@ void OneEvent(benchmark::State& state, Sensor& sensor, bool firstEvent) {
   s.SetDimMaxCarriers(capacity);
   std::vector<Carriers> carriers(static_cast<std::size_t>(capacity));
   kit::Random rng(2024);
-  auto run = std::make_unique<RunContext>(rng, s.GetPrecision());
-  run->energyLoss = LoadEnergyLossFile(DataFile());
-  CurrentPhaseResult result;
+  auto makeRun = [&] {
+    auto r = std::make_unique<RunContext>(rng, s.GetPrecision());
+    r->energyLoss = LoadEnergyLossFile(DataFile());
+    r->snapshot = SnapshotOf(s);
+    r->event.particleType = kMipUniform;
+    r->event.pairsPerCarrier = s.GetPrecision();
+    return r;
+  };
+  auto run = makeRun();
   Potentials grid = sensor.grid;
   const int x0 = static_cast<int>(grid.GetXMAX() / 2 * grid.GetBinSizex());
   Quiet quiet;
   // A run's tables are built by its first event; a steady run has them already.
   if (!firstEvent) {
     CreateCharges(grid, carriers, x0, s, *run);
-    CalculateCurrents(grid, *sensor.fields.drift, *sensor.fields.weighting, carriers, s, *run, 1, result);
+    CalculateCurrents(grid, *sensor.fields.drift, *sensor.fields.weighting, carriers, *run, 1);
   }
   long long steps = 0;
   double loopSeconds = 0;
   for (auto _ : state) {
     if (firstEvent) {
       state.PauseTiming();
-      run = std::make_unique<RunContext>(rng, s.GetPrecision());
-      run->energyLoss = LoadEnergyLossFile(DataFile());
+      run = makeRun();
       state.ResumeTiming();
     }
-    for (int i = 0; i < result.nC; ++i) carriers[static_cast<std::size_t>(i)] = Carriers();
+    for (int i = 0; i < run->currents.nC; ++i) carriers[static_cast<std::size_t>(i)] = Carriers();
     s.SetPrecision(5);
     CreateCharges(grid, carriers, x0, s, *run);
     const auto t0 = std::chrono::steady_clock::now();
-    CalculateCurrents(grid, *sensor.fields.drift, *sensor.fields.weighting, carriers, s, *run, 1, result);
+    CalculateCurrents(grid, *sensor.fields.drift, *sensor.fields.weighting, carriers, *run, 1);
     loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    steps += result.carrierSteps;
-    if (result.failed) state.SkipWithError(result.failure.c_str());
+    steps += run->currents.carrierSteps;
+    if (run->currents.failed) state.SkipWithError(run->currents.failure.c_str());
   }
   state.counters["carrier_steps_per_s"] = benchmark::Counter(static_cast<double>(steps) / loopSeconds);
-  state.counters["tracked_carriers"] = result.nC;
-  state.counters["carrier_steps"] = static_cast<double>(result.carrierSteps);
-  state.counters["time_steps"] = result.steps;
-  state.counters["gain"] = result.gain;
+  state.counters["tracked_carriers"] = run->currents.nC;
+  state.counters["carrier_steps"] = static_cast<double>(run->currents.carrierSteps);
+  state.counters["time_steps"] = run->currents.steps;
+  state.counters["gain"] = run->currents.gain;
 }
 
 void BM_DefaultSensorEvent(benchmark::State& state) { OneEvent(state, DefaultSensor(), false); }

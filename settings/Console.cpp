@@ -23,7 +23,7 @@ Line::Line() {
 Line::~Line() {
   if (newline_) os_ << '\n';
   std::lock_guard<std::mutex> lock(ConsoleMutex());
-  stickyPrecision = static_cast<int>(os_.precision());
+  if (setPrecision_) stickyPrecision = static_cast<int>(os_.precision());
   if (capture) {
     *capture << os_.str();
   } else {

@@ -1,7 +1,9 @@
 #pragma once
 // The one writer of console lines. Both threads print through it: a line is assembled privately and
 // written whole under a mutex. The stream precision is sticky across lines, as the program's output
-// relies on ("setprecision(3)" in one message holds for every later number until changed).
+// relies on ("setprecision(3)" in one message holds for every later number until changed). A line
+// passes on only a precision it set itself, so a line assembled while another thread's line sets a
+// precision does not undo that setting.
 // Use: vq::Line() << "Loading file " << path;
 
 #include <iomanip>
@@ -31,6 +33,11 @@ class Line {
     os_ << manip;
     return *this;
   }
+  Line& operator<<(decltype(std::setprecision(0)) manip) {
+    os_ << manip;
+    setPrecision_ = true;
+    return *this;
+  }
   // Ends the text without the newline of the destructor (for output that continues a line).
   Line& NoNewline() {
     newline_ = false;
@@ -40,6 +47,7 @@ class Line {
  private:
   std::ostringstream os_;
   bool newline_ = true;
+  bool setPrecision_ = false;
 };
 
 // The line writer's target; tests capture it. Returns the previous capture (nullptr: std::cout).

@@ -3,8 +3,10 @@
 // the signal simulation read every setting through these accessors.
 //
 // Settings come in three forms:
-//  1. live values that the window mirrors from its entries at each change (thickness, strips, angle,
-//     the particle value entry, the CSA rise and fall times, the temperature entry);
+//  1. live values that the window mirrors from its entries and checks at each change (thickness,
+//     strips, angle, the particle value entry, the hit position entries, the CSA rise and fall
+//     times, the temperature entry, the batch and "Rnd" checks, the particle source); a current run
+//     reads those it reads again per event from here;
 //  2. plain members that the drivers copy from the entries through the setters when a run starts;
 //  3. flags and selection codes that the control handlers write.
 //
@@ -82,6 +84,11 @@ struct LiveValues {
   std::atomic<double> tRise{0};         // shprIntTimeEntry, ns
   std::atomic<double> tFall{0};         // shprDcyTimeEntry, ns
   std::atomic<double> temperature{0};   // temperatureEntry, K
+  std::atomic<double> xPosition{0};     // xPositionEntry, um
+  std::atomic<double> yPosition{0};     // yPositionEntry, um
+  std::atomic<bool> batchOn{false};     // the batch check, as batchOn
+  std::atomic<bool> batchRandomOn{false};  // "Rnd", as batchRandomOn
+  std::atomic<int> particleSource{0};   // as particleSource
 };
 
 class Settings {
@@ -106,6 +113,7 @@ class Settings {
 
   // --- What calculations show --------------------------------------------------------------------
   vq::Display& Show() const { return *display_; }
+  std::shared_ptr<vq::Display> DisplayHandle() const { return display_; }
   void SetDisplay(std::shared_ptr<vq::Display> d) { display_ = d ? std::move(d) : std::make_shared<vq::NullDisplay>(); }
 
   // --- B. Grid, bias and double junction ---------------------------------------------------------
@@ -244,6 +252,8 @@ class Settings {
   // --- G. Flags -------------------------------------------------------------------------------------
   void Setstopped(bool v) { stopped_->store(v); }
   bool Getstopped() const { return stopped_->load(std::memory_order_relaxed); }
+  // The flag itself, shared by every copy, for what polls it without a settings store.
+  std::shared_ptr<std::atomic<bool>> StopFlag() const { return stopped_; }
   void SetDiffusion(bool v) { diffusionOn = v; }
   bool Getdiffusionon() const { return diffusionOn; }
   void SetChargeCloud(bool v) { chargeCloud = v; }

@@ -128,7 +128,7 @@ bool JunctionAtStrips(const Settings& s) {
 }  // namespace
 
 float Getygainlayerlow(const Settings& s, const Potentials& grid) {
-  const double T = s.GetYMax();
+  const double T = grid.GetThicknessUm();
   const double D = s.GetGainDepth();
   const double L = s.GetGainLength();
   if (JunctionAtStrips(s)) {
@@ -139,7 +139,7 @@ float Getygainlayerlow(const Settings& s, const Potentials& grid) {
 }
 
 float Getygainlayerhigh(const Settings& s, const Potentials& grid) {
-  const double T = s.GetYMax();
+  const double T = grid.GetThicknessUm();
   const double D = s.GetGainDepth();
   const double L = s.GetGainLength();
   if (JunctionAtStrips(s)) {

@@ -588,7 +588,7 @@ SolveStatus LevelSolver::Relax(Potentials& g, const Settings& s, LevelReport& re
   double* D = g.dpot.data();
   double* W = g.wpot.data();
   auto row = [&](double* a, int r) { return a + static_cast<std::size_t>(r) * nx; };
-  const double T = static_cast<float>(s.GetYMax());
+  const double T = static_cast<float>(g.GetThicknessUm());
   if (std::fabs(g.vdeplEff) > g.vbias && !s.GetDJOn()) {
     const double depleted = T * std::sqrt(std::max(0.0, g.vbias)) / std::sqrt(std::fabs(g.vdeplEff));
     if (g.stripType != g.bulkType) {

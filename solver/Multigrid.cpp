@@ -111,7 +111,7 @@ SolveStatus Potentials::SolveLevels(Settings& settings, bool readoutTop) {
   if (status == SolveStatus::kDone && !PotentialsFitTheMaps()) status = SolveStatus::kFailed;
   if (status != SolveStatus::kFailed && settings.GetInitialDopRemoval()) {
     const double sign = bulkType == kPType ? -1.0 : 1.0;
-    const double T = settings.GetYMax();
+    const double T = GetThicknessUm();
     const double rho0 = sign * 2 * vdepl / (T * T * 1e-12);
     constexpr double kQ = material::kElementaryChargeCoulomb, kEps = material::kSolverPermittivityFPerM;
     double f = InitialDopingRem(settings, kEps * rho0 / kQ * 1e-6, settings.GetFluence(), 2);
@@ -170,7 +170,7 @@ void Potentials::AddGainLayer(Settings& s) {
   const int R = static_cast<int>(s.GetGainRecess() / binx);
   const double L = s.GetGainLength();
   const double e = s.GetGainExp();
-  const double T = s.GetYMax();
+  const double T = GetThicknessUm();
   const double N = s.GetDopinggainlayerValue();
 
   int implantRows = 0;

@@ -158,7 +158,9 @@ class Potentials {
   int GetFinestXMAX() const { return finestXmax; }
   int GetFinestYMAX() const { return finestYmax; }
   // The set-up's geometry: thickness, and pitch and width with their whole-number parts made odd (um).
-  double GetThicknessUm() const { return thicknessUm; }
+  // The thickness is the one owner of the sensor's thickness for the physics (for a grid sized by
+  // hand, its rows times their height).
+  double GetThicknessUm() const { return thicknessUm > 0 ? thicknessUm : ymax * biny; }
   double GetPitchUm() const { return pitchUm; }
   double GetWidthUm() const { return widthUm; }
   // The finest level's arrays, row-major [ymax][xmax], for whole-grid copies (valid while the grid

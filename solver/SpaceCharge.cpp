@@ -39,7 +39,7 @@ double DoubleJunction(int type, int j, int rows, double dj, double r, double b) 
 }  // namespace
 
 void Potentials::SetDopingProfile(const Settings& s, int quiet) {
-  const float T = static_cast<float>(s.GetYMax());
+  const float T = static_cast<float>(GetThicknessUm());
   const double sign = bulkType == kPType ? -1.0 : 1.0;
   const float T2 = T * T;
   // Abrupt junction: V_fd = rho T^2 / (2 eps), so rho / eps = 2 V_fd / T^2.
@@ -63,8 +63,8 @@ void Potentials::SetDopingProfile(const Settings& s, int quiet) {
     if (quiet == 0) {
       vq::Line() << "After irradiation: Bulk doping = " << std::setprecision(2) << (rhoOverEps + g) * kEps / kQ * 1e-6
                  << "[N/cm^3]; Bulk V depletion = " << vdeplEff << " [V]; ";
-      if (vdeplEff != 0 && std::fabs(vdeplEff) > s.GetVBias())
-        vq::Line() << "Fraction of depleted bulk: " << std::setprecision(2) << std::sqrt(std::fabs(s.GetVBias() / vdeplEff));
+      if (vdeplEff != 0 && std::fabs(vdeplEff) > vbias)
+        vq::Line() << "Fraction of depleted bulk: " << std::setprecision(2) << std::sqrt(std::fabs(vbias / vdeplEff));
     }
   }
 

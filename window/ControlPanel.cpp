@@ -161,9 +161,9 @@ void VQGUI::BuildLeftColumn(QWidget* column, const ParameterMap& map) {
   QWidget* positionRow = look::Frame(true, particles);
   xAngleLabel = Label("X[um],Angle[D]", positionRow);
   yPositionLabel = Label("Y[um]:", positionRow);
-  xPositionEntry = new NumberEntry(positionRow, 0, 3, kInt, kAny, 0, 1000);
+  xPositionEntry = MirroredEntry(new NumberEntry(positionRow, 0, 3, kInt, kAny, 0, 1000), Live().xPosition);
   angleEntry = MirroredEntry(new NumberEntry(positionRow, 0, 3, kInt, kAny, -45, 45), Live().angle);
-  yPositionEntry = new NumberEntry(positionRow, key("YPOSITION"), 3, kInt, kAny, 0, 1000);
+  yPositionEntry = MirroredEntry(new NumberEntry(positionRow, key("YPOSITION"), 3, kInt, kAny, 0, 1000), Live().yPosition);
   randomCheck = new QCheckBox("Rnd", positionRow);
   yPositionLabel->setEnabled(false);
   yPositionEntry->setEnabled(false);

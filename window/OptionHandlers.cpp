@@ -52,6 +52,7 @@ void VQGUI::SetFileNameOn(bool on) {
 
 void VQGUI::SetBatchOn(bool on) {
   batchOn = on;
+  Live().batchOn = on;
   batchCountEntry->setEnabled(on);
   batchStartEntry->setEnabled(on);
   batchStartLabel->setEnabled(on);
@@ -60,6 +61,7 @@ void VQGUI::SetBatchOn(bool on) {
 
 void VQGUI::SetBatchRandomOn(bool on) {
   batchRandomOn = on;
+  Live().batchRandomOn = on;
   angleEntry->setEnabled(!on);
   xPositionEntry->setEnabled(!on);
   xAngleLabel->setEnabled(!on);

@@ -129,6 +129,7 @@ void VQGUI::CallSetPart(int id) {
     default:
       break;
   }
+  Live().particleSource = particleSource;
 }
 
 void VQGUI::CallSetCSA(int id) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
@@ -176,19 +177,12 @@ void VQGUI::EnableCurrentsAndPotentials() {
 // No potential calculation runs on a thread of its own.
 int VQGUI::ThreadstopPotential() { return 1; }
 
-int VQGUI::ThreadstartCurrents() { return 1; }
-
-int VQGUI::ThreadstopCurrents() {
-  if (!currentsThread.joinable()) return 1;
-  currentsThread.join();
-  return 0;
-}
-
 // --- Stop and close -------------------------------------------------------------------------------
 
 int VQGUI::SetStopOn() {
   // A running worker sees the flag at its next step and ends its run; its thread is joined when it
   // has told the GUI thread so, never cut off here.
+  ThreadstopCurrents();
   ThreadstopPotential();
   if (Getstopped()) return 1;
   Setstopped(true);
@@ -206,6 +200,26 @@ void VQGUI::CloseWindow() {
 void VQGUI::closeEvent(QCloseEvent* event) {
   event->accept();
   CloseWindow();
+}
+
+// --- Calls posted to the GUI thread -------------------------------------------------------------
+
+void VQGUI::PostToGui(std::function<void()> call) {
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(call));
+  if (postedScheduled_) return;
+  postedScheduled_ = true;
+  QMetaObject::invokeMethod(this, "RunPostedCalls", Qt::QueuedConnection);
+}
+
+void VQGUI::RunPostedCalls() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    calls.swap(posted_);
+    postedScheduled_ = false;
+  }
+  for (const std::function<void()>& call : calls) call();
 }
 
 // --- Result labels ------------------------------------------------------------------------------

@@ -10,17 +10,23 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/Canvas.h"
 #include "kit/Ellipse.h"
+#include "kit/Function.h"
 #include "kit/Graph.h"
 #include "kit/Hist.h"
 #include "settings/Settings.h"
+#include "signal/RunSnapshot.h"
 #include "solver/Field.h"
 #include "solver/Potentials.h"
 
@@ -60,8 +66,30 @@ class VQGUI : public QWidget, public Settings {
   // fields, drawing and the y-step rule for sensors with gain. It always returns 0.
   virtual int ThreadstartPotential();
   virtual int ThreadstopPotential();
+  // "Currents": takes the run's snapshot, disables the buttons of a run and starts the worker,
+  // which runs CallCalculateCurrents. Returns 1, doing nothing, while a worker exists.
   virtual int ThreadstartCurrents();
+  // Joins a worker that has ended, releases its handle and gives the buttons back: 0. Returns 1
+  // when there is no worker or it is still running (it is never cut off).
   virtual int ThreadstopCurrents();
+
+  // --- Current run (worker thread) -------------------------------------------------------------
+  // The worker's entry; `window` is the VQGUI. Returns nullptr.
+  static void* StartCurrentsCalcTh(void* window);
+  // The run driver: one event or a batch, with the run's snapshot; prints, draws and shows its
+  // texts through copies posted to the GUI thread.
+  void CallCalculateCurrents();
+  // The run's settings from the verified entries and the members (GUI thread): the one place a
+  // current run takes its settings from.
+  RunSnapshot TakeRunSnapshot();
+  // The seed of the next run's generator; 0 draws one from the clock. Tests inject one.
+  std::uint32_t injectedSeed = 0;
+  // Wall time of the last run's events, summed [s] (read after the worker ended).
+  struct RunTimings {
+    int events = 0, failed = 0;
+    double setup = 0, deposition = 0, transport = 0, drawing = 0, total = 0;
+  };
+  RunTimings GetLastRunTimings() const { return lastRunTimings_; }
 
   // --- Potential calculation (GUI thread) ---------------------------------------------------------
   // The set-up ("Set", and the first stage of "Potentials" and "Load"): copies the sensor settings,
@@ -110,6 +138,11 @@ class VQGUI : public QWidget, public Settings {
   // The button's own state (what it shows when no run is active).
   bool IsButtonEnabled(const QPushButton* button) const;
 
+  // A call to run on the GUI thread, carrying its copies; from any thread, never waiting for the GUI
+  // thread. Calls run in the order posted; while some wait, a new one joins them instead of adding
+  // to the event queue.
+  void PostToGui(std::function<void()> call);
+
   // --- Result labels and plot style (any thread) -------------------------------------------------
   void SetQLabel(const char* q1, const char* q2, const char* q3, const char* q4, const char* q5,
                  const char* q6, const char* q7, const char* q8, const char* q9);
@@ -154,6 +187,9 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<const FieldGrid> driftFieldGrid;
   std::shared_ptr<const FieldGrid> weightingFieldGrid;
   std::thread currentsThread;  // the worker of a current run; joined by the GUI thread only
+  int hitX = 0;                // um, x of the present event's hit
+  // The Landau fit functions of the batch pair histograms, made at a batch's event 1.
+  std::shared_ptr<kit::Function> fitLandau, fitLandau1;
   double driftPlotPosition = 0;   // um
   double weightPlotPosition = 0;  // um
   // The parameter file that the overwrite question of "Save" was asked for (with overwritePending).
@@ -299,6 +335,11 @@ class VQGUI : public QWidget, public Settings {
   void ApplyLifetimes(const std::string& e, const std::string& h);
   void ApplyCanvasChanged(const std::string& canvasName);
 
+ private slots:
+  // Runs the calls posted with PostToGui (invoked by name, so that nothing the worker made travels
+  // through Qt's queue).
+  void RunPostedCalls();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -336,7 +377,22 @@ class VQGUI : public QWidget, public Settings {
   std::shared_ptr<kit::Pad> DriftCutPad(int n);
   std::shared_ptr<kit::Pad> WeightCutPad(int n);
 
+  // One event of the current run and the batch statistics after it (worker).
+  struct CurrentRunState;
+  int RunEvent(CurrentRunState& state, int n);
+  void BatchStatistics(CurrentRunState& state, int n);
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  bool postedScheduled_ = false;
+
   std::shared_ptr<WindowDisplay> display_;
+  // The running run's settings, settings store and field grids, taken before the worker starts.
+  RunSnapshot runSnapshot_;
+  Settings runSettings_;
+  std::shared_ptr<const FieldGrid> runDriftField_, runWeightingField_;
+  std::atomic<bool> workerEnded_{false};
+  RunTimings lastRunTimings_;
   // The status label before a set-up refusal, and as a potential run found it.
   std::optional<StatusState> statusBeforeRefusal_;
   std::optional<StatusState> statusAtRunStart_;

@@ -1,9 +1,9 @@
 #include "window/WindowDisplay.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <array>
 
+#include <QMetaObject>
 #include "window/VQGUI.h"
 
 void WindowDisplay::Detach() {
@@ -23,11 +23,35 @@ void WindowDisplay::Post(F&& apply) {
   }
   // Queued while the window is known to live (Detach waits for the lock), delivered only if it
   // still does.
-  QMetaObject::invokeMethod(gui, [gui, apply = std::forward<F>(apply)]() { apply(gui); }, Qt::QueuedConnection);
+  gui->PostToGui([gui, apply = std::forward<F>(apply)]() { apply(gui); });
 }
 
 void WindowDisplay::ShowStatus(const std::string& text, std::uint32_t rgb) {
-  Post([text, rgb](VQGUI* gui) { gui->ApplyStatus(text, rgb); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  VQGUI* gui = gui_;
+  if (!gui) return;
+  if (QThread::currentThread() == gui->thread()) {
+    // A newer text than any still on its way.
+    pendingStatus_.reset();
+    lock.unlock();
+    gui->ApplyStatus(text, rgb);
+    return;
+  }
+  pendingStatus_.emplace(text, rgb);
+  if (statusPosted_) return;
+  statusPosted_ = true;
+  gui->PostToGui([gui] { gui->GetWindowDisplay()->DeliverStatus(); });
+}
+
+void WindowDisplay::DeliverStatus() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  statusPosted_ = false;
+  if (!gui_ || !pendingStatus_) return;
+  const auto [text, rgb] = *pendingStatus_;
+  pendingStatus_.reset();
+  VQGUI* gui = gui_;
+  lock.unlock();
+  gui->ApplyStatus(text, rgb);
 }
 
 void WindowDisplay::ShowCharges(const std::string (&values)[9]) {
@@ -45,5 +69,27 @@ void WindowDisplay::ShowLifetimes(const std::string& e, const std::string& h) {
 }
 
 void WindowDisplay::CanvasChanged(const std::string& canvasName) {
-  Post([canvasName](VQGUI* gui) { gui->ApplyCanvasChanged(canvasName); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  VQGUI* gui = gui_;
+  if (!gui) return;
+  if (QThread::currentThread() == gui->thread()) {
+    lock.unlock();
+    gui->ApplyCanvasChanged(canvasName);
+    return;
+  }
+  pendingCanvases_.insert(canvasName);
+  if (canvasesPosted_) return;
+  canvasesPosted_ = true;
+  gui->PostToGui([gui] { gui->GetWindowDisplay()->DeliverCanvases(); });
+}
+
+void WindowDisplay::DeliverCanvases() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  canvasesPosted_ = false;
+  if (!gui_) return;
+  const std::set<std::string> names = std::move(pendingCanvases_);
+  pendingCanvases_.clear();
+  VQGUI* gui = gui_;
+  lock.unlock();
+  for (const std::string& name : names) gui->ApplyCanvasChanged(name);
 }

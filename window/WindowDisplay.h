@@ -1,9 +1,12 @@
 #pragma once
 // The window's Display: what a calculation shows is copied and posted to the GUI thread, so a
 // worker never touches a widget and never waits for the GUI thread. Called on the GUI thread it
-// applies at once.
+// applies at once. Status texts and canvas notices are coalesced: while one is on its way, a newer
+// one replaces it instead of joining the queue, so a fast run never floods the event loop.
 
 #include <mutex>
+#include <optional>
+#include <set>
 
 #include "settings/Display.h"
 
@@ -25,7 +28,14 @@ class WindowDisplay final : public vq::Display {
  private:
   template <class F>
   void Post(F&& apply);
+  // The GUI-thread side of the coalesced posts.
+  void DeliverStatus();
+  void DeliverCanvases();
 
   std::mutex mutex_;
   VQGUI* gui_;
+  std::optional<std::pair<std::string, std::uint32_t>> pendingStatus_;
+  bool statusPosted_ = false;
+  std::set<std::string> pendingCanvases_;
+  bool canvasesPosted_ = false;
 };

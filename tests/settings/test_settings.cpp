@@ -127,9 +127,16 @@ TEST(Console, PrecisionIsSticky) {
   vq::Line() << 3.14159265;
   vq::Line() << std::setprecision(3) << 3.14159265;
   vq::Line() << 2.71828;
+  // A line that was being assembled (on another thread) while a precision was set keeps it set.
+  {
+    vq::Line started;
+    started << 1.23456789;
+    vq::Line() << std::setprecision(2) << 1.23456789;
+  }
+  vq::Line() << 9.87654;
   vq::ResetConsolePrecision();
   vq::CaptureConsole(previous);
-  EXPECT_EQ(out.str(), "3.14159\n3.14\n2.72\n");
+  EXPECT_EQ(out.str(), "3.14159\n3.14\n2.72\n1.2\n1.23\n9.9\n");
 }
 
 }  // namespace

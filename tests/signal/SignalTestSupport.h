@@ -15,6 +15,7 @@
 #include "signal/Carriers.h"
 #include "signal/EnergyLoss.h"
 #include "signal/RunContext.h"
+#include "signal/RunSnapshot.h"
 #include "solver/Field.h"
 #include "solver/Potentials.h"
 
@@ -97,6 +98,21 @@ inline Settings PlainRun(std::shared_ptr<RecordingDisplay> display = nullptr) {
   s.Live().stripNumb = 1;
   if (display) s.SetDisplay(display);
   return s;
+}
+
+// The same run as a snapshot: silicon at 300 K, a 2 ps step, precision 1, one particle, nothing
+// else switched on, the start-up front end (2 GHz scope, 50 Ohm, 2 pF).
+inline RunSnapshot PlainSnapshot() {
+  RunSnapshot r;
+  r.sensor.detType = kSilicon;
+  r.sensor.temperatureK = 300;
+  r.transport.timeStepS = 2e-12;
+  r.transport.pairsPerCarrier = 1;
+  r.transport.particlesPerEvent = 1;
+  r.frontEnd.scopeBandwidth_GHz = 2;
+  r.frontEnd.csaImpedance_ohm = 50;
+  r.frontEnd.detectorCapacitance_pF = 2;
+  return r;
 }
 
 // n pairs at (x, y), electron i in slot i and its hole in slot n + i.

@@ -63,8 +63,8 @@ TEST(FrontEndSetUp, StartUpTimeConstants) {
   EXPECT_NEAR(t.tauTI_s, 0.232708e-9, 1e-15);
   EXPECT_NEAR(t.tauCsaInput_s, 0.0996367e-9, 1e-16);
   EXPECT_EQ(t.integrationSteps, 1600);  // 2 (t_r + t_f) beats 3 tau_TI
-  // The transport's own CSA input time constant is the same.
-  EXPECT_DOUBLE_EQ(CsaInputTimeConstant(StartUpSettings()), t.tauCsaInput_s);
+  // The CSA input time constant alone, as the transport takes it, is the same.
+  EXPECT_DOUBLE_EQ(CsaInputTimeConstant(FrontEndSettingsFrom(StartUpSettings())), t.tauCsaInput_s);
   EXPECT_TRUE(console.Has("Oscilloscope  BW = 2 GHz"));
   EXPECT_TRUE(console.Contains("Noise (Assuming square pixel) = 736.5"));
 }

@@ -116,6 +116,13 @@ TEST_P(MipCharge, MostProbableCollectedChargeFollowsTheLaw) {
   RunContext run(rng, P);
   run.energyLoss = LoadEnergyLossFile(signaltest::DataFile());
   run.tables = std::make_unique<TransportTables>();
+  // The transport's settings are those of the run above: 2 ps, 300 K, silicon, nothing else on.
+  run.snapshot = signaltest::PlainSnapshot();
+  run.snapshot.transport.pairsPerCarrier = P;
+  run.event.particleSource = kSourceMipLandau;
+  run.event.particleType = kMipLandau;
+  run.event.pairsPerCarrier = P;
+  run.event.batch = true;
   // Room for ten times the most probable deposit; the rare deposit beyond it is refused and counts
   // as one far in the tail.
   std::vector<Carriers> carriers(static_cast<std::size_t>(2 * 10 * law / P));
@@ -127,10 +134,9 @@ TEST_P(MipCharge, MostProbableCollectedChargeFollowsTheLaw) {
     carriers.assign(carriers.size(), Carriers());
     ASSERT_EQ(CreateCharges(sensor->grid, carriers, x0, s, run), 0);
     const double placed = static_cast<double>(sensor->grid.Getmipcharge()) * P;
-    CurrentPhaseResult r;
-    ASSERT_EQ(CalculateCurrents(sensor->grid, *sensor->fields.drift, *sensor->fields.weighting, carriers, s, run,
-                                e + 1, r),
+    ASSERT_EQ(CalculateCurrents(sensor->grid, *sensor->fields.drift, *sensor->fields.weighting, carriers, run, e + 1),
               0);
+    const CurrentPhaseResult& r = run.currents;
     const double fraction = std::fabs(r.Qtot) / material::kElementaryChargeCoulomb / placed;
     lowest = std::min(lowest, fraction);
     highest = std::max(highest, fraction);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "signal/Deposition.h"
 #include "signal/Mobility.h"
 #include "signal/Transport.h"
+#include "signal/TransportObserver.h"
 #include "solver/ImpactIonisation.h"
 
 using signaltest::ConsoleCapture;
@@ -28,15 +31,22 @@ constexpr double kQ = material::kElementaryChargeCoulomb;
 class Transport : public testing::Test {
  protected:
   Transport() : pad(1200, 41, 0.25, 1.0, 300), rng(99), run(rng, 1) {
-    s = signaltest::PlainRun(display);
-    run.energyLoss = LoadEnergyLossFile(signaltest::DataFile());
+    run.snapshot = signaltest::PlainSnapshot();
+    run.display = display;
   }
-  int Run(CurrentPhaseResult& r) {
+  // The event on `grid`, its results copied into r.
+  int Run(CurrentPhaseResult& r, const UniformPad& on) { return Run(r, on.grid, *on.drift, *on.weighting, carriers); }
+  int Run(CurrentPhaseResult& r) { return Run(r, pad); }
+  int Run(CurrentPhaseResult& r, const Potentials& grid, const FieldGrid& drift, const FieldGrid& weighting,
+          std::span<Carriers> array) {
     ConsoleCapture console;
-    const int rc = CalculateCurrents(pad.grid, *pad.drift, *pad.weighting, carriers, s, run, 1, r);
+    const int rc = CalculateCurrents(grid, drift, weighting, array, run, 1);
     lines = console.Text();
+    r = run.currents;
     return rc;
   }
+  SensorRunSettings& sensor() { return run.snapshot.sensor; }
+  TransportRunSettings& transport() { return run.snapshot.transport; }
   double VelocityE(double E) const {
     return CaugheyThomasMobility(Mu_e(300, kSilicon, 0), Vsat_e(300, kSilicon), SaturationExponentElectrons(300), E) * E;
   }
@@ -55,7 +65,6 @@ class Transport : public testing::Test {
   std::shared_ptr<signaltest::RecordingDisplay> display = std::make_shared<signaltest::RecordingDisplay>();
   kit::Random rng;
   RunContext run;
-  Settings s;
   std::vector<Carriers> carriers = std::vector<Carriers>(100000);
   std::string lines;
 };
@@ -100,11 +109,11 @@ TEST_F(Transport, InducedChargeEqualsTheDepositAndPulsesEndAtTheDriftTimes) {
 TEST_F(Transport, TrappingReducesTheChargeAsTheLifetimeSays) {
   // Electrons from 20 um cross 280 um in t_e; trapped with lifetime tau they induce
   // Q0 (tau / t_e)(1 - exp(-t_e / tau)).
-  s.cceOn = true;
-  s.fluence = 1.2e15;
-  s.SetBetaElectrons(4.9);
-  s.SetBetaHoles(0);
-  const double tau = ElectronTrappingTime(s.fluence) * 1e-9;
+  sensor().trappingOn = true;
+  sensor().fluenceNeqPerCm2 = 1.2e15;
+  sensor().betaElectrons = 4.9;
+  sensor().betaHoles = 0;
+  const double tau = ElectronTrappingTime(sensor().fluenceNeqPerCm2) * 1e-9;
   const int n = 20000;
   PlacePoint(pad.grid, carriers, n, 20.5, 20);
   CurrentPhaseResult r;
@@ -125,7 +134,7 @@ TEST_F(Transport, TrappingReducesTheChargeAsTheLifetimeSays) {
 TEST_F(Transport, DiffusionSpreadsAPointAsTheEinsteinRelationSays) {
   // Holes from 200 um drift down for (200 - 0.3) um and diffuse along x all the way:
   // sigma = sqrt(2 D t) with D = mu(E) k T / q.
-  s.diffusionOn = true;
+  transport().diffusionOn = true;
   const int n = 4000;
   PlacePoint(pad.grid, carriers, n, 20.5, 200);
   CurrentPhaseResult r;
@@ -154,7 +163,7 @@ TEST_F(Transport, TimeBaseAndEmptyEvent) {
   const Case cases[] = {{1, 30000, 2, 241}, {0.5, 60000, 4, 241}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ps);
-    s.SetSampling(c.ps);
+    transport().timeStepS = c.ps * 1e-12;
     pad.grid.Setmipcharge(0);
     CurrentPhaseResult r;
     ASSERT_EQ(Run(r), 0);
@@ -167,7 +176,7 @@ TEST_F(Transport, TimeBaseAndEmptyEvent) {
     EXPECT_EQ(static_cast<int>(r.time.size()), r.IMax);
     EXPECT_NE(lines.find("Gain in simulation = 1\n"), std::string::npos);
   }
-  EXPECT_NEAR(CsaInputTimeConstant(s), 127.78e-12, 0.01e-12);
+  EXPECT_NEAR(run.currents.tauIn, 127.78e-12, 0.01e-12);
 }
 
 TEST_F(Transport, CalibrationPulse) {
@@ -180,9 +189,10 @@ TEST_F(Transport, CalibrationPulse) {
   const Case cases[] = {{2, 4000, 2}, {28, 30000, 28}, {29, 30000, 29}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ns);
-    s.SetSampling(1);
-    s.SetCalibFlag(true);
-    s.Live().particleValue = c.ns;
+    transport().timeStepS = 1e-12;
+    run.event.currentPulse = true;
+    run.event.particleType = kCurrentPulse;
+    run.event.pulseLengthNs = c.ns;
     CurrentPhaseResult r;
     ASSERT_EQ(Run(r), 0);
     EXPECT_EQ(r.IMax, c.imax);
@@ -200,8 +210,7 @@ TEST_F(Transport, CarriersInAFieldFreePadStopWhereTheyAre) {
   UniformPad still(200, 41, 0.25, 1.0, 0);
   PlacePoint(still.grid, carriers, 10, 0.0, 25);
   CurrentPhaseResult r;
-  ConsoleCapture console;
-  ASSERT_EQ(CalculateCurrents(still.grid, *still.drift, *still.weighting, carriers, s, run, 1, r), 0);
+  ASSERT_EQ(Run(r, still), 0);
   EXPECT_EQ(r.Qtot, 0);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(carriers[i].Getinside(), kStopped);
@@ -224,18 +233,18 @@ TEST_F(Transport, ElectronsMultiplyInAGainBand) {
     for (int i = 0; i < 41; ++i) gainPad.grid.SetdPotential(j, i, potential(j * 0.25));
   }
   FieldGrids f = CalculateFieldGrids(gainPad.grid);
-  s.gainon = true;
-  s.gainKind = kVanOverstraeten;
-  s.ygainlow = 199;
-  s.ygainhigh = 201;
+  sensor().gainOn = true;
+  sensor().gainModel = kVanOverstraeten;
+  sensor().gainLowUm = 199;
+  sensor().gainHighUm = 201;
   const int n = 2000;
   PlacePoint(gainPad.grid, carriers, n, 20.5, 100);
   CurrentPhaseResult r;
-  ConsoleCapture console;
-  ASSERT_EQ(CalculateCurrents(gainPad.grid, *f.drift, *f.weighting, carriers, s, run, 1, r), 0);
+  ASSERT_EQ(Run(r, gainPad.grid, *f.drift, *f.weighting, carriers), 0);
   // The gain of one electron crossing the band, by the rule: rows k crossed upwards, each with
   // exp(alpha(|E_k + E_k-1| / 2) biny), and the holes' factor the same way downwards.
-  const GainParams params = GainParamsFrom(s);
+  GainParams params;
+  params.temperature = 300;
   double ge = 1, gh = 1;
   for (int k = 1; k < 1200; ++k) {
     const double E = std::fabs((*f.drift)(k, 20).GetFieldy() + (*f.drift)(k - 1, 20).GetFieldy()) / 2;
@@ -256,32 +265,26 @@ TEST_F(Transport, ElectronsMultiplyInAGainBand) {
 TEST_F(Transport, BreakdownAndAFullArrayFailTheEvent) {
   // 1000 kV/cm across the whole pad with 10 ps steps: one step multiplies far beyond 21.
   UniformPad hot(1200, 41, 0.25, 1.0, 30000);
-  s.gainon = true;
-  s.gainKind = kVanOverstraeten;
-  s.SetSampling(10);
+  sensor().gainOn = true;
+  sensor().gainModel = kVanOverstraeten;
+  transport().timeStepS = 10e-12;
   PlacePoint(hot.grid, carriers, 10, 20.5, 150);
   CurrentPhaseResult r;
-  {
-    ConsoleCapture console;
-    EXPECT_EQ(CalculateCurrents(hot.grid, *hot.drift, *hot.weighting, carriers, s, run, 1, r), 1);
-    EXPECT_TRUE(console.Has("The diode is in breakdown!"));
-    EXPECT_TRUE(console.Has("Reduce the gain to continue"));
-  }
+  EXPECT_EQ(Run(r, hot), 1);
+  EXPECT_NE(lines.find("The diode is in breakdown!\n"), std::string::npos);
+  EXPECT_NE(lines.find("Reduce the gain to continue\n"), std::string::npos);
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(display->status, "The diode is in breakdown! the program stops ");
   EXPECT_EQ(display->color, statuscolor::kRed);
 
   // A gentler field that still multiplies, in an array with room for few gain pairs.
   UniformPad warm(1200, 41, 0.25, 1.0, 6000);  // 200 kV/cm
-  s.SetSampling(1);
+  transport().timeStepS = 1e-12;
   std::vector<Carriers> storage(400);
   std::span<Carriers> array(storage.data(), 300);
   PlacePoint(warm.grid, storage, 100, 20.5, 150);
-  {
-    ConsoleCapture console;
-    EXPECT_EQ(CalculateCurrents(warm.grid, *warm.drift, *warm.weighting, array, s, run, 1, r), 1);
-    EXPECT_TRUE(console.Has(" Carriers array at the limit, the program stops"));
-  }
+  EXPECT_EQ(Run(r, warm.grid, *warm.drift, *warm.weighting, array), 1);
+  EXPECT_NE(lines.find(" Carriers array at the limit, the program stops\n"), std::string::npos);
   EXPECT_TRUE(r.failed);
   EXPECT_NE(display->status.find("particles, the program stops"), std::string::npos);
   for (int i = 300; i < 400; ++i) ASSERT_EQ(storage[i].Getinside(), kUnused);
@@ -290,49 +293,133 @@ TEST_F(Transport, BreakdownAndAFullArrayFailTheEvent) {
 
 TEST_F(Transport, StopEndsTheLoopAndCompletesTheCurrentPhase) {
   PlacePoint(pad.grid, carriers, 100, 20.5, 150);
-  s.Setstopped(true);
+  run.stop->store(true);
   CurrentPhaseResult r;
   ASSERT_EQ(Run(r), 0);
   EXPECT_TRUE(r.stoppedDuringLoop);
   EXPECT_EQ(r.steps, 0);
   EXPECT_NE(lines.find("Integral of current: 0 [fC] "), std::string::npos);
-  s.Setstopped(false);
+  // A stopped event still ends with its summary.
+  EXPECT_NE(lines.find("Total number of e-h pair simulated = 100\n"), std::string::npos);
 }
 
-TEST_F(Transport, EventsRepeatWithoutLeftoversAndTheCloudIgnoresTheDisplay) {
-  // The same deposit twice: the second event's currents hold nothing of the first.
-  PlacePoint(pad.grid, carriers, 200, 20.5, 150);
-  CurrentPhaseResult first, second;
-  ASSERT_EQ(Run(first), 0);
-  PlacePoint(pad.grid, carriers, 200, 20.5, 150);
-  ASSERT_EQ(Run(second), 0);
-  EXPECT_EQ(first.IMax, second.IMax);
-  EXPECT_EQ(first.Itot, second.Itot);
+namespace {
 
-  // The charge cloud is computed whether the motion display is on or not.
-  s.chargeCloud = true;
-  s.diffusionOn = true;
-  CurrentPhaseResult withoutDisplay, withDisplay;
-  {
-    kit::Random a(5);
-    RunContext ra(a, 1);
-    PlacePoint(pad.grid, carriers, 300, 20.5, 150);
-    ConsoleCapture console;
-    ASSERT_EQ(CalculateCurrents(pad.grid, *pad.drift, *pad.weighting, carriers, s, ra, 1, withoutDisplay), 0);
+// Records what the transport shows; asks for the positions of every step.
+class MotionRecorder final : public TransportObserver {
+ public:
+  bool WantsMotion() const override { return true; }
+  void Motion(int, double, std::span<const CarrierPoint> points, int) override {
+    ++steps;
+    carriers += static_cast<long long>(points.size());
   }
-  {
-    kit::Random b(5);
-    RunContext rb(b, 1);
-    rb.plots.pairCanvas = kit::Canvas::Create("DriftPCanvas", "", 600, 400);
-    rb.plots.chist = std::make_shared<kit::Hist2F>("chist", "", 41, 0, 41, 1200, 0, 300);
-    rb.plots.chhist = std::make_shared<kit::Hist2F>("chhist", "", 41, 0, 41, 1200, 0, 300);
-    rb.plots.ctothist = std::make_shared<kit::Hist2F>("ctothist", "", 41, 0, 41, 1200, 0, 300);
-    s.showCur = true;
-    PlacePoint(pad.grid, carriers, 300, 20.5, 150);
+  void EventCompleted(const CurrentPhaseResult&, const RunSnapshot&, const EventSetup&) override { ++events; }
+  int steps = 0, events = 0;
+  long long carriers = 0;
+};
+
+}  // namespace
+
+TEST_F(Transport, TheCurrentsAreTheSameWithOrWithoutAnObserver) {
+  // A read-out electrode whose weighting potential also varies across x, so that the sideways push
+  // of the charge cloud changes the induced current.
+  UniformPad strip(1200, 41, 0.25, 1.0, 300);
+  const double T = strip.Thickness(), W = strip.Width();
+  for (int j = 0; j < 1200; ++j)
+    for (int i = 0; i < 41; ++i) strip.grid.SetwPotential(j, i, j * 0.25 / T * (0.5 + 0.5 * i / W));
+  FieldGrids f = CalculateFieldGrids(strip.grid);
+  transport().diffusionOn = true;
+  auto event = [&](bool cloud, TransportObserver* observer) {
+    transport().chargeCloudOn = cloud;
+    kit::Random seeded(5);
+    RunContext r(seeded, 1);
+    r.snapshot = run.snapshot;
+    r.observer = observer;
+    PlacePoint(strip.grid, carriers, 300, 20.5, 150);
     ConsoleCapture console;
-    ASSERT_EQ(CalculateCurrents(pad.grid, *pad.drift, *pad.weighting, carriers, s, rb, 1, withDisplay), 0);
-    s.showCur = false;
-    EXPECT_EQ(rb.plots.pairCanvas->NumberOfPads(), 2);
+    EXPECT_EQ(CalculateCurrents(strip.grid, *f.drift, *f.weighting, carriers, r, 1), 0);
+    return r.currents;
+  };
+  MotionRecorder recorder;
+  const CurrentPhaseResult plain = event(true, nullptr);
+  const CurrentPhaseResult watched = event(true, &recorder);
+  EXPECT_EQ(plain.Itot, watched.Itot);
+  EXPECT_EQ(plain.IMax, watched.IMax);
+  EXPECT_EQ(recorder.steps, watched.steps);
+  EXPECT_GT(recorder.carriers, 600);
+  EXPECT_EQ(recorder.events, 1);
+  // The cloud does reach the current here, so the comparison above can see a difference.
+  EXPECT_NE(event(false, nullptr).Itot, plain.Itot);
+}
+
+TEST_F(Transport, PositionsOutsideTheGridStayInItsCells) {
+  // Carriers at positions that are not numbers, or beyond the faces and the width, are taken in the
+  // nearest cell and stop; nothing is read outside the tables, with gain and the cloud on.
+  sensor().gainOn = true;
+  sensor().gainModel = kVanOverstraeten;
+  transport().chargeCloudOn = true;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double positions[][2] = {{nan, 150}, {20.5, nan}, {-1e300, 150}, {1e300, 1e300}, {41.0, -5}};
+  for (const auto& p : positions) {
+    SCOPED_TRACE(p[0]);
+    PlacePoint(pad.grid, carriers, 2, p[0], p[1]);
+    CurrentPhaseResult r;
+    EXPECT_EQ(Run(r), 0);
+    EXPECT_TRUE(std::isfinite(r.Qtot));
   }
-  EXPECT_EQ(withoutDisplay.Itot, withDisplay.Itot);
+}
+
+TEST_F(Transport, SummaryAndBatchHistogramsCountTheTrackOverItsLength) {
+  // 150 pairs of a track: per micron over the thickness (300 um), or over the width (41 um) for the
+  // edge sources, once the event has run.
+  run.plots.enhist = std::make_shared<kit::Hist1F>("Enhist", "", 100, 0, 1000);
+  run.plots.measEnhist = std::make_shared<kit::Hist1F>("MeasEnhist", "", 100, 0, 5000);
+  run.event.batch = true;
+  const struct {
+    int source, type;
+    double length;
+  } cases[] = {{kSourceMipUniform, kMipUniform, 300}, {kSourceLaserEdge, kLaserEdge, 41},
+               {kSourceEdgeMipLandau, kMipLandau, 41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    run.plots.enhist->Reset();
+    run.plots.measEnhist->Reset();
+    run.event.particleSource = c.source;
+    run.event.particleType = c.type;
+    run.event.pairsPerCarrier = 4;
+    PlacePoint(pad.grid, carriers, 150, 20.5, 150);
+    CurrentPhaseResult r;
+    ASSERT_EQ(Run(r), 0);
+    EXPECT_NE(lines.find("\n\nTotal number of e-h pair simulated = 150\nTotal number of e-h pair  = 600\n" +
+                         std::string(65, '=') + "\n"),
+              std::string::npos);
+    EXPECT_EQ(run.plots.enhist->GetEntries(), 1);
+    EXPECT_NEAR(run.plots.enhist->GetMean(), 600 / c.length, 1e-3);
+    EXPECT_NEAR(run.plots.measEnhist->GetMean(), 600 / c.length, 1e-3);
+  }
+  // A failed event adds nothing.
+  UniformPad hot(1200, 41, 0.25, 1.0, 30000);
+  sensor().gainOn = true;
+  sensor().gainModel = kVanOverstraeten;
+  transport().timeStepS = 10e-12;
+  PlacePoint(hot.grid, carriers, 10, 20.5, 150);
+  CurrentPhaseResult r;
+  EXPECT_EQ(Run(r, hot), 1);
+  EXPECT_EQ(run.plots.enhist->GetEntries(), 1);
+  EXPECT_EQ(run.plots.measEnhist->GetEntries(), 1);
+}
+
+TEST_F(Transport, TheActiveCarriersPrintAsACount) {
+  // Carriers that induce nothing (no weighting field) end the loop by the quiet rule with 250 still
+  // active; at a console precision of 2 the count stays a whole number.
+  UniformPad blind(1200, 41, 0.25, 1.0, 300);
+  for (int j = 0; j < 1200; ++j)
+    for (int i = 0; i < 41; ++i) blind.grid.SetwPotential(j, i, 0);
+  FieldGrids f = CalculateFieldGrids(blind.grid);
+  PlacePoint(blind.grid, carriers, 125, 20.5, 150);
+  CurrentPhaseResult r;
+  ConsoleCapture console;
+  vq::Line() << std::setprecision(2) << "";
+  ASSERT_EQ(CalculateCurrents(blind.grid, *f.drift, *f.weighting, carriers, run, 1), 0);
+  EXPECT_TRUE(console.Contains("nanoseconds. Still active carriers = 250\n")) << console.Text();
 }

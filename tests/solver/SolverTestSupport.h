@@ -50,6 +50,8 @@ struct PotentialsAccess {
     g.dopyx.assign(static_cast<std::size_t>(rows) * columns, 0.0);
     return g;
   }
+  // The thickness [um] the grid stands for (otherwise its rows times their height).
+  static void SetThickness(Potentials& g, double t) { g.thicknessUm = t; }
   static void SetDopyx(Potentials& g, int row, int column, double v) {
     g.dopyx[static_cast<std::size_t>(row) * g.finestXmax + column] = v;
   }

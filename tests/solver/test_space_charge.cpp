@@ -17,6 +17,7 @@ class SpaceCharge : public testing::Test {
  protected:
   // A p-type bulk of 300 um with a full-depletion voltage of 100 V on a grid of 101 rows.
   SpaceCharge() : s(PlainSensor(300, 200, 100)), g(PotentialsAccess::Make(5, 101, 1, 3, 1, 3, 3)) {
+    PotentialsAccess::SetThickness(g, 300);
     g.SetV(200, 100);
     g.SetDoping(kNType, kPType);
   }

@@ -69,6 +69,38 @@ TEST(Display, WhatAWorkerShowsArrivesOnTheGuiThreadAsCopies) {
   EXPECT_EQ(gui->statusLabel->property("vqBackground").toLongLong(), 0xff0000);
 }
 
+// Counts the calls posted to an object.
+class PostedCalls final : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
+TEST(Display, AFloodOfStatusTextsAndCanvasNoticesArrivesAsTheLatestOnly) {
+  WorkFolder folder;
+  Console console;
+  auto gui = StartWindow();
+  QCoreApplication::processEvents();
+  PostedCalls posted;
+  gui->installEventFilter(&posted);
+  const Settings snapshot = *gui;
+  std::thread worker([&] {
+    for (int i = 0; i < 10000; ++i) {
+      snapshot.Show().ShowStatus("step " + std::to_string(i), i % 2 ? statuscolor::kRed : statuscolor::kGreen);
+      snapshot.Show().CanvasChanged(i % 2 ? "CurrentsCanvas" : "DriftPCanvas");
+    }
+  });
+  worker.join();
+  QCoreApplication::processEvents();
+  gui->removeEventFilter(&posted);
+  EXPECT_LE(posted.count, 2);
+  EXPECT_EQ(gui->statusLabel->text(), "step 9999");
+  EXPECT_EQ(gui->statusLabel->property("vqBackground").toLongLong(), statuscolor::kRed);
+}
+
 TEST(Display, ADetachedDisplayShowsNothing) {
   WorkFolder folder;
   Console console;
