@@ -44,7 +44,10 @@ AxisText PlaceTopRight(const std::string& text, int align, double angle, const Q
   return t;
 }
 
-enum class TitlePlace { kBeyondLabels, kBesideLabels };
+// Where an axis title goes: beyond the labels (rotated beside the y axis, below the x labels), in
+// the x labels' row, or, for a y axis whose margin is too narrow for labels and title side by
+// side, level above the axis' top end.
+enum class TitlePlace { kBeyondLabels, kBesideLabels, kAboveAxis };
 
 struct Trial {
   AxisTextLayout layout;
@@ -101,7 +104,19 @@ Trial Place(const AxisTextRequest& r, int exponent, double cap, TitlePlace where
   const std::string title = TitleText(r.title, exponent);
   bool fits = r.vertical ? outer >= inner.left() : outer <= inner.bottom();
   if (!title.empty()) {
-    if (r.vertical) {
+    if (r.vertical && where == TitlePlace::kAboveAxis) {
+      // Level, starting at the labels' outer edge, clear above the top label and the frame.
+      double top = fr.top();
+      for (const AxisText& t : l.labels) top = std::min(top, t.box.top());
+      const double gap = kTitleGap * l.titleFont.pixelSize();
+      AxisText t{title, {}, 11, 0.0, true, {}};
+      const QRectF at0 = TextBox(title, QPointF(0, 0), 11, 0.0, l.titleFont, true);
+      t.anchor = QPointF(std::max(outer, inner.left()), top - gap) - at0.bottomLeft();
+      t.box = at0.translated(t.anchor);
+      l.title = t;
+      fits = outer >= inner.left() && t.box.top() >= inner.top() && t.box.right() <= inner.right() &&
+             (r.keepClear.isNull() || !t.box.intersects(r.keepClear));
+    } else if (r.vertical) {
       // Rotated a quarter turn, running upwards and ending at the top of the axis.
       l.title = PlaceTopRight(title, 32, 90.0, l.titleFont, QPointF(outer - titleGap, fr.top()));
       fits = l.title.box.left() >= inner.left() && l.title.box.bottom() <= inner.bottom();
@@ -178,13 +193,19 @@ std::vector<std::string> LogTickLabels(const std::vector<double>& ticks) {
 AxisTextLayout LayOutAxisTexts(const AxisTextRequest& r) {
   std::vector<Trial> trials;
   trials.push_back(Fit(r, r.exponent, TitlePlace::kBeyondLabels));
-  if (!r.vertical && trials.back().layout.scale < 1.0)
-    trials.push_back(Fit(r, r.exponent, TitlePlace::kBesideLabels));
+  // A y title that squeezes the labels below a legible size may go above the axis instead.
+  const bool squeezed = trials.front().layout.scale < 1.0 &&
+                        trials.front().layout.labelFont.pixelSize() < kLegibleTextPx &&
+                        !TitleText(r.title, r.exponent).empty();
+  // The second place tried: above the axis for a y title, in the labels' row for an x title.
+  const TitlePlace second = r.vertical ? TitlePlace::kAboveAxis : TitlePlace::kBesideLabels;
+  const bool trySecond = r.vertical ? squeezed : trials.front().layout.scale < 1.0;
+  if (trySecond) trials.push_back(Fit(r, r.exponent, second));
   // Labels of four or more digits that do not fit are written with a power of ten factored out.
   const int leading = LeadingExponent(r.ticks);
   if (!r.log && r.exponent == 0 && leading >= 3 && trials.front().layout.scale < 1.0) {
     trials.push_back(Fit(r, leading, TitlePlace::kBeyondLabels));
-    if (!r.vertical) trials.push_back(Fit(r, leading, TitlePlace::kBesideLabels));
+    if (trySecond) trials.push_back(Fit(r, leading, second));
   }
   // The first of the largest scales: the labels as they are unless factoring makes them larger.
   const Trial* best = &trials.front();
@@ -202,6 +223,25 @@ AxisTextLayout LayOutAxisTexts(const AxisTextRequest& r) {
   for (AxisText& t : l.labels) keepInside(t);
   if (!l.title.text.empty()) keepInside(l.title);
   return l;
+}
+
+void SeparateCornerLabels(AxisTextLayout& x, AxisTextLayout& y) {
+  // A clear gap of a fifth of the smaller label size between the two texts.
+  const double gap = 0.2 * std::min(x.labelFont.pixelSize(), y.labelFont.pixelSize());
+  auto meets = [gap](const AxisText& a, const AxisText& b) {
+    return a.box.adjusted(-gap, -gap, gap, gap).intersects(b.box);
+  };
+  for (std::size_t iy = 0; iy < y.labels.size();) {
+    const auto hit = std::find_if(x.labels.begin(), x.labels.end(),
+                                  [&](const AxisText& t) { return meets(t, y.labels[iy]); });
+    if (hit == x.labels.end()) {
+      ++iy;
+    } else if (y.labels.size() > 2 || x.labels.size() <= 2) {
+      y.labels.erase(y.labels.begin() + static_cast<std::ptrdiff_t>(iy));
+    } else {
+      x.labels.erase(hit);
+    }
+  }
 }
 
 }  // namespace kit::view

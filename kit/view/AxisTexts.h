@@ -3,7 +3,10 @@
 // offset, the title beyond the outer edge of the labels at the title offset, and all of them
 // inside the pad's margin: when they do not fit at the style's sizes, a power of ten is factored
 // out of long labels (and written after the title) if that makes them shorter, and the texts are
-// drawn smaller until they fit, the larger of labels and title first. The margins never move.
+// drawn smaller until they fit, the larger of labels and title first. A y title that would squeeze
+// the labels below a legible size stands level above the axis instead, where the top margin has
+// room for it beside the pad's title. The margins never move. Labels of the two axes never touch at
+// the corner they share.
 
 #include <QFont>
 #include <QPointF>
@@ -22,6 +25,7 @@ struct AxisTextRequest {
   double labelPx = 10.0, labelGapPx = 1.0;  // label size and its distance from the frame
   double titlePx = 10.0, titleOffset = 1.0;
   std::string title;      // with markup; blank for none
+  QRectF keepClear;       // what a y title above the axis must not touch (the pad's title), or null
 };
 
 struct AxisText {
@@ -42,6 +46,12 @@ struct AxisTextLayout {
 };
 
 AxisTextLayout LayOutAxisTexts(const AxisTextRequest& request);
+
+// Where the first labels of the two axes meet at the frame's lower-left corner and would read as
+// one text (the "0" of each), the y axis' label is left out: the x axis' one names the corner.
+// When that would leave the y axis a single label, the x axis gives up its label instead, as long
+// as it keeps two.
+void SeparateCornerLabels(AxisTextLayout& x, AxisTextLayout& y);
 
 // The label of a linear-axis tick divided by 10^exponent, as "%g" with six digits.
 std::string LinearTickLabel(double tick, int exponent);

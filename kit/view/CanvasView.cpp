@@ -31,6 +31,7 @@
 #include "kit/view/MapImage.h"
 #include "kit/view/PadLayer.h"
 #include "kit/view/RichText.h"
+#include "kit/view/StatsLayout.h"
 
 namespace kit {
 
@@ -223,6 +224,36 @@ int ReadableDivisions(const view::AxisTextRequest& base, int asked, bool optimiz
   return best;
 }
 
+// The pad's title: centred at the style's x, hanging from its y, at the style's size or smaller
+// where the title box is fixed and narrower.
+struct PadTitle {
+  bool shown = false;
+  std::string text;
+  QFont font;
+  QPointF at;
+  QRectF box;
+};
+
+PadTitle LayOutPadTitle(const StyleData& s, const QRectF& r, double px, const std::string& title) {
+  PadTitle t;
+  if (s.optTitle == 0 || Blank(title)) return t;
+  t.shown = true;
+  t.text = title;
+  double size = s.titleFontSize * px;
+  if (s.titleH > 0) size = std::min(size, 0.75 * s.titleH * r.height());
+  t.font = view::ToolkitFont(s.titleFont, size);
+  QSizeF ts = view::MeasureText(title, t.font, true);
+  // A title box of fixed width takes the text at the size that fits it.
+  if (s.titleW > 0 && ts.width() > s.titleW * r.width()) {
+    t.font = view::ToolkitFont(s.titleFont, size * s.titleW * r.width() / ts.width());
+    ts = view::MeasureText(title, t.font, true);
+  }
+  const double top = r.top() + (1.0 - s.titleY) * r.height();
+  t.at = QPointF(r.left() + s.titleX * r.width(), top + 0.15 * ts.height());
+  t.box = view::TextBox(title, t.at, 23, 0.0, t.font, true);
+  return t;
+}
+
 // Everything one pad's painters need.
 struct PadCtx {
   const PadSnapshot* pad = nullptr;
@@ -232,6 +263,8 @@ struct PadCtx {
   QCPAxisRect* axisRect = nullptr;
   QPointer<QCPAxis> x, y;
   StyleData style;
+  double statsBottom = kNaN;  // where the next statistics box of the pad starts, NaN for the first
+  PadTitle titleText;
 };
 
 QPointF ToPixel(const PadCtx& c, double x, double y, bool ndc) {
@@ -275,6 +308,7 @@ struct CanvasView::Impl {
   std::unordered_set<std::uint64_t> used;
   // What the last paint put where, per pad path and axis.
   std::map<std::pair<std::string, char>, AxisTextBoxes> axisTexts;
+  std::vector<StatsBoxTexts> statsBoxes;
 
   void Clear();
   void Build(const CanvasSnapshot& snap, QSize size);
@@ -290,7 +324,7 @@ struct CanvasView::Impl {
   void DrawGaxis(PadCtx& c, const Gaxis::Data& a);
   void DrawAxisTexts(PadCtx& c);
   void DrawTitle(PadCtx& c);
-  void DrawStats(PadCtx& c, std::vector<StatsLine> lines, int index);
+  void DrawStats(PadCtx& c, std::vector<StatsLine> lines);
   void DrawPaletteBar(PadCtx& c, double zlo, double zhi, bool logz, int ncont);
 };
 
@@ -311,6 +345,7 @@ void CanvasView::Impl::Build(const CanvasSnapshot& snap, QSize size) {
   Clear();
   used.clear();
   axisTexts.clear();
+  statsBoxes.clear();
   auto* inset = new QCPLayoutInset;
   plot->plotLayout()->addElement(0, 0, inset);
   plot->plotLayout()->setMargins(QMargins(0, 0, 0, 0));
@@ -418,19 +453,19 @@ void CanvasView::Impl::BuildPad(const PadSnapshot& pad, const StyleData& style,
   c.x = c.axisRect->axis(QCPAxis::atBottom);
   c.y = c.axisRect->axis(QCPAxis::atLeft);
   SetupAxes(c);
+  if (c.frame.valid) c.titleText = LayOutPadTitle(style, c.rect, c.px, c.frame.title);
 
-  int statsIndex = 0;
   for (std::size_t i = 0; i < pad.items.size(); ++i) {
     const DrawItem& it = pad.items[i];
     const bool owner = static_cast<int>(i) == c.frame.owner;
     if (auto h1 = std::dynamic_pointer_cast<Hist1F>(it.object)) {
       const DrawOption opt = ParseHistOption(it.option, false);
       DrawHist1(c, h1, opt, owner);
-      if ((owner && !opt.same) || opt.sames) DrawStats(c, StatsLines(*h1, style), statsIndex++);
+      if ((owner && !opt.same) || opt.sames) DrawStats(c, StatsLines(*h1, style));
     } else if (auto h2 = std::dynamic_pointer_cast<Hist2F>(it.object)) {
       const DrawOption opt = ParseHistOption(it.option, true);
       DrawHist2(c, h2, opt);
-      if ((owner && !opt.same) || opt.sames) DrawStats(c, StatsLines(*h2, style), statsIndex++);
+      if ((owner && !opt.same) || opt.sames) DrawStats(c, StatsLines(*h2, style));
     } else if (auto g = std::dynamic_pointer_cast<Graph>(it.object)) {
       DrawGraph(c, g, ParseGraphOption(it.option, c.frame.owner >= 0 && !owner));
     } else if (auto fn = std::dynamic_pointer_cast<Function>(it.object)) {
@@ -717,11 +752,60 @@ void CanvasView::Impl::DrawPaletteBar(PadCtx& c, double zlo, double zhi, bool lo
   const double frameRight = r.right() - c.pad->rightMargin * r.width();
   const double top = r.top() + c.pad->topMargin * r.height();
   const double bottom = r.bottom() - c.pad->bottomMargin * r.height();
-  const QRectF bar(frameRight + 0.005 * r.width(), top, 0.045 * r.width(), bottom - top);
+  QRectF bar(frameRight + 0.005 * r.width(), top, 0.045 * r.width(), bottom - top);
   const Palette palette = c.style.palette;
   const AxisStyle zs = c.frame.zaxis;
-  const double px = c.px;
-  AddLayer("axes", r, [bar, palette, zlo, zhi, logz, ncont, zs, px](QCPPainter& p) {
+
+  QVector<double> ticks;
+  QVector<QString> qtLabels;
+  const QCPRange range(zlo, zhi);
+  if (logz) {
+    QCPAxisTickerLog ticker;
+    ticker.generate(range, QLocale::c(), 'g', 6, ticks, nullptr, &qtLabels);
+  } else {
+    QCPAxisTicker ticker;
+    ticker.setTickCount(std::max(1, zs.ndivisions % 100));
+    ticker.generate(range, QLocale::c(), 'g', 6, ticks, nullptr, &qtLabels);
+  }
+  const std::vector<std::string> logLabels =
+      logz ? view::LogTickLabels(std::vector<double>(ticks.begin(), ticks.end())) : std::vector<std::string>();
+  struct Label {
+    std::string text;
+    double y;
+  };
+  std::vector<Label> labels;
+  for (int i = 0; i < ticks.size(); ++i) {
+    const double f = logz ? (std::log10(ticks[i]) - std::log10(zlo)) / (std::log10(zhi) - std::log10(zlo))
+                          : (ticks[i] - zlo) / (zhi - zlo);
+    if (f < -1e-9 || f > 1 + 1e-9) continue;
+    labels.push_back({logz ? logLabels[i] : qtLabels[i].toStdString(), bar.bottom() - f * bar.height()});
+  }
+  // The labels stand right of the bar in what is left of the pad. Where a narrow right margin
+  // leaves too little room they are drawn smaller, down to a legible size, then the bar gives up
+  // to half its width, and only then do they shrink further: cut at the pad's edge, 10^{-1} would
+  // read 10.
+  QFont font = view::ToolkitFont(42, zs.labelSize * c.px);
+  const double gap = 0.4 * QFontMetricsF(font).averageCharWidth();
+  auto widest = [&labels](const QFont& f) {
+    double w = 0.0;
+    for (const Label& l : labels) w = std::max(w, view::MeasureText(l.text, f, true).width());
+    return w;
+  };
+  const double room = r.right() - 1.0;
+  auto overflow = [&](const QFont& f) { return bar.right() + gap + widest(f) - room; };
+  auto shrinkTo = [&](double floorPx) {
+    while (font.pixelSize() > floorPx && overflow(font) > 0) font = view::ToolkitFont(42, font.pixelSize() - 1);
+  };
+  shrinkTo(view::kLegibleTextPx);
+  if (overflow(font) > 0) bar.setWidth(std::max(0.5 * bar.width(), bar.width() - overflow(font)));
+  shrinkTo(1);
+  const double labelLeft = bar.right() + gap;
+  AxisTextBoxes& record = axisTexts[{c.pad->path, 'z'}];
+  record = AxisTextBoxes{c.pad->path, 'z', r, {}, {}, c.titleText.shown ? c.titleText.box : QRectF()};
+  for (const Label& l : labels)
+    record.labels.push_back(view::TextBox(l.text, QPointF(labelLeft, l.y), 12, 0.0, font, true));
+
+  AddLayer("axes", r, [bar, palette, ncont, labels, font, labelLeft](QCPPainter& p) {
     const int n = std::max(1, ncont);
     QImage strip(1, n, QImage::Format_RGB32);
     for (int k = 0; k < n; ++k) {
@@ -732,31 +816,9 @@ void CanvasView::Impl::DrawPaletteBar(PadCtx& c, double zlo, double zhi, bool lo
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(bar);
-    QVector<double> ticks;
-    QVector<QString> labels;
-    QCPRange range(zlo, zhi);
-    if (logz) {
-      QCPAxisTickerLog ticker;
-      ticker.generate(range, QLocale::c(), 'g', 6, ticks, nullptr, &labels);
-    } else {
-      QCPAxisTicker ticker;
-      ticker.setTickCount(std::max(1, zs.ndivisions % 100));
-      ticker.generate(range, QLocale::c(), 'g', 6, ticks, nullptr, &labels);
-    }
-    const QFont font = view::ToolkitFont(42, zs.labelSize * px);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const std::vector<std::string> logLabels =
-        logz ? view::LogTickLabels(std::vector<double>(ticks.begin(), ticks.end())) : std::vector<std::string>();
-    for (int i = 0; i < ticks.size(); ++i) {
-      double f = logz ? (std::log10(ticks[i]) - std::log10(zlo)) / (std::log10(zhi) - std::log10(zlo))
-                      : (ticks[i] - zlo) / (zhi - zlo);
-      if (f < -1e-9 || f > 1 + 1e-9) continue;
-      const double y = bar.bottom() - f * bar.height();
-      p.drawLine(QPointF(bar.right() - 0.3 * bar.width(), y), QPointF(bar.right(), y));
-      const std::string label = logz ? logLabels[i] : labels[i].toStdString();
-      view::PaintText(p, label, QPointF(bar.right() + 0.4 * fm.averageCharWidth(), y), 12, 0.0,
-                      font, Qt::black, true);
+    for (const Label& l : labels) {
+      p.drawLine(QPointF(bar.right() - 0.3 * bar.width(), l.y), QPointF(bar.right(), l.y));
+      view::PaintText(p, l.text, QPointF(labelLeft, l.y), 12, 0.0, font, Qt::black, true);
     }
   });
 }
@@ -861,28 +923,38 @@ void CanvasView::Impl::DrawAxisTexts(PadCtx& c) {
   const double px = c.px;
   const QRectF pr = c.rect;
   const std::string path = c.pad->path;
+  const QRectF titleBox = c.titleText.shown ? c.titleText.box : QRectF();
   // Laid out at paint time from the ticks the axes show then, so zooming keeps them apart too.
-  AddLayer("axes", pr, [this, ar, xa, ya, f, px, pr, path](QCPPainter& p) {
+  AddLayer("axes", pr, [this, ar, xa, ya, f, px, pr, path, titleBox](QCPPainter& p) {
     if (!xa || !ya) return;
+    view::AxisTextRequest requests[2];
+    view::AxisTextLayout layouts[2];
     for (const bool vertical : {false, true}) {
       QCPAxis* a = vertical ? ya.data() : xa.data();
-      view::AxisTextRequest r =
-          AxisRequest(vertical ? f.yaxis : f.xaxis, vertical, a->scaleType() == QCPAxis::stLogarithmic,
+      view::AxisTextRequest& r = requests[vertical];
+      r = AxisRequest(vertical ? f.yaxis : f.xaxis, vertical, a->scaleType() == QCPAxis::stLogarithmic,
                       a->range().lower, a->range().upper, pr, QRectF(ar->rect()), px);
+      r.keepClear = titleBox;
       for (double t : a->tickVector()) {
         r.ticks.push_back(t);
         r.tickPixels.push_back(a->coordToPixel(t));
       }
-      const view::AxisTextLayout l = view::LayOutAxisTexts(r);
+      layouts[vertical] = view::LayOutAxisTexts(r);
+    }
+    view::SeparateCornerLabels(layouts[0], layouts[1]);
+    for (const bool vertical : {false, true}) {
+      const view::AxisTextRequest& r = requests[vertical];
+      const view::AxisTextLayout& l = layouts[vertical];
       const char axis = vertical ? 'y' : 'x';
       AxisTextBoxes& record = axisTexts[{path, axis}];
-      record = AxisTextBoxes{path, axis, pr, {}, {}};
+      record = AxisTextBoxes{path, axis, pr, {}, {}, titleBox};
       // Each label on the pad's white across the whole column (or row) of labels, so that a line
       // drawn into the margin (a zero line starting left of the axis) neither strikes a label
       // through nor stands beside it like a sign; never over the frame's own lines.
       double outer = vertical ? r.frame.left() : r.frame.bottom();
       for (const view::AxisText& t : l.labels)
         outer = vertical ? std::min(outer, t.box.left()) : std::max(outer, t.box.bottom());
+      outer = vertical ? std::floor(outer) - 1 : std::ceil(outer) + 1;  // whole pixels, however rounded
       for (const view::AxisText& t : l.labels) {
         const QRectF back = vertical ? QRectF(QPointF(outer, t.box.top()), QPointF(r.frame.left() - 1, t.box.bottom()))
                                      : QRectF(QPointF(t.box.left(), r.frame.bottom() + 1), QPointF(t.box.right(), outer));
@@ -900,66 +972,48 @@ void CanvasView::Impl::DrawAxisTexts(PadCtx& c) {
 }
 
 void CanvasView::Impl::DrawTitle(PadCtx& c) {
-  if (c.style.optTitle == 0 || Blank(c.frame.title)) return;
-  const std::string title = c.frame.title;
-  const StyleData s = c.style;
-  const QRectF r = c.rect;
-  const double px = c.px;
-  AddLayer("legend", r, [title, s, r, px](QCPPainter& p) {
-    double size = s.titleFontSize * px;
-    if (s.titleH > 0) size = std::min(size, 0.75 * s.titleH * r.height());
-    QFont font = view::ToolkitFont(s.titleFont, size);
-    QSizeF ts = view::MeasureText(title, font, true);
-    // A title box of fixed width takes the text at the size that fits it.
-    if (s.titleW > 0 && ts.width() > s.titleW * r.width()) {
-      font = view::ToolkitFont(s.titleFont, size * s.titleW * r.width() / ts.width());
-      ts = view::MeasureText(title, font, true);
-    }
-    const double top = r.top() + (1.0 - s.titleY) * r.height();
-    const QPointF at(r.left() + s.titleX * r.width(), top + 0.15 * ts.height());
-    view::PaintText(p, title, at, 23, 0.0, font, ColorOf(s.titleTextColor), true);
+  if (!c.titleText.shown) return;
+  const PadTitle t = c.titleText;
+  const QColor color = ColorOf(c.style.titleTextColor);
+  AddLayer("legend", c.rect, [t, color](QCPPainter& p) {
+    view::PaintText(p, t.text, t.at, 23, 0.0, t.font, color, true);
   });
 }
 
-void CanvasView::Impl::DrawStats(PadCtx& c, std::vector<StatsLine> lines, int index) {
+void CanvasView::Impl::DrawStats(PadCtx& c, std::vector<StatsLine> lines) {
   if (lines.empty()) return;
   const StyleData s = c.style;
-  const QRectF r = c.rect;
-  const double px = c.px;
-  AddLayer("legend", r, [lines, s, r, px, index](QCPPainter& p) {
-    const int n = static_cast<int>(lines.size());
-    const double w = s.statW * r.width();
-    const double h = s.statH * r.height() * std::max(1.0, n / 4.0);
-    const double right = r.left() + s.statX * r.width();
-    const double top = r.top() + (1.0 - s.statY) * r.height() + index * h;
-    const QRectF box(right - w, top, w, h);
+  const view::StatsLayout l = view::LayOutStatsBox(lines, s, c.rect, c.px, c.statsBottom);
+  c.statsBottom = l.box.bottom();
+  const int n = static_cast<int>(lines.size());
+  StatsBoxTexts& record = statsBoxes.emplace_back(StatsBoxTexts{c.pad->path, c.rect, l.box, double(l.font.pixelSize()), {}});
+  // Where each line's texts go, so the record holds what the paint draws.
+  struct Placed {
+    std::string text;
+    QPointF at;
+    int align;
+    bool formula;
+  };
+  std::vector<Placed> placed;
+  for (int i = 0; i < n; ++i) {
+    const double y = l.box.top() + (i + 0.5) * l.lineHeight;
+    const std::size_t first = placed.size();
+    if (lines[i].value.empty()) {
+      placed.push_back({lines[i].key, QPointF(l.box.center().x(), y), 22, false});
+    } else {
+      placed.push_back({lines[i].key, QPointF(l.box.left() + l.inset, y), 12, true});
+      placed.push_back({lines[i].value, QPointF(l.box.right() - l.inset, y), 32, false});
+    }
+    std::vector<QRectF>& texts = record.lines.emplace_back();
+    for (std::size_t k = first; k < placed.size(); ++k)
+      texts.push_back(view::TextBox(placed[k].text, placed[k].at, placed[k].align, 0.0, l.font, placed[k].formula));
+  }
+  AddLayer("legend", c.rect, [placed, s, l](QCPPainter& p) {
     p.setPen(s.statBorderSize > 0 ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
     p.setBrush(ColorOf(s.statColor));
-    p.drawRect(box);
-    const double lineH = h / n;
-    double size = 0.7 * lineH;
-    if (s.statFontSize > 0) size = std::min(size, s.statFontSize * px);
-    const double pad = 0.04 * w;
-    // Shrunk until the widest line fits the box.
-    double widest = 0.0;
-    const QFont probe = view::ToolkitFont(s.statFont, 100.0);
-    for (const StatsLine& l : lines) {
-      const double lw = view::MeasureText(l.key, probe, true).width() +
-                        view::MeasureText(l.value, probe, false).width() + 0.5 * probe.pixelSize();
-      widest = std::max(widest, lw);
-    }
-    if (widest > 0) size = std::min(size, 100.0 * (w - 2 * pad) / widest);
-    const QFont font = view::ToolkitFont(s.statFont, size);
+    p.drawRect(l.box);
     const QColor col = ColorOf(s.statTextColor);
-    for (int i = 0; i < n; ++i) {
-      const double y = box.top() + (i + 0.5) * lineH;
-      if (lines[i].value.empty()) {
-        view::PaintText(p, lines[i].key, QPointF(box.center().x(), y), 22, 0.0, font, col, false);
-      } else {
-        view::PaintText(p, lines[i].key, QPointF(box.left() + pad, y), 12, 0.0, font, col, true);
-        view::PaintText(p, lines[i].value, QPointF(box.right() - pad, y), 32, 0.0, font, col, false);
-      }
-    }
+    for (const Placed& t : placed) view::PaintText(p, t.text, t.at, t.align, 0.0, l.font, col, t.formula);
   });
 }
 
@@ -1014,6 +1068,8 @@ std::vector<CanvasView::AxisTextBoxes> CanvasView::AxisTexts() const {
   for (const auto& [key, boxes] : d_->axisTexts) out.push_back(boxes);
   return out;
 }
+
+std::vector<CanvasView::StatsBoxTexts> CanvasView::StatsBoxes() const { return d_->statsBoxes; }
 
 void CanvasView::NotifyChanged() { d_->pending = true; }
 

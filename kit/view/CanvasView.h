@@ -57,15 +57,25 @@ class CanvasView : public QWidget {
   double LastBuildMs() const;
 
   // Where the last paint put each axis' tick labels and title (widget pixels), with the pad's
-  // rectangle: what a check of the layout needs.
+  // rectangle and title: what a check of the layout needs. Axis 'z' is a colour map's palette.
   struct AxisTextBoxes {
     std::string pad;  // the pad's path: "0" the canvas itself, "3" its pad 3
     char axis = 'x';
     QRectF padRect;
     std::vector<QRectF> labels;
     QRectF title;     // null when the axis has no title
+    QRectF padTitle;  // the pad's own title, null when it shows none
   };
   std::vector<AxisTextBoxes> AxisTexts() const;
+  // Where the last build put each statistics or fit box, its text size and, line by line, the box
+  // of every text in it (key and value, or the centred name), in widget pixels.
+  struct StatsBoxTexts {
+    std::string pad;
+    QRectF padRect, box;
+    double textPx = 0.0;
+    std::vector<std::vector<QRectF>> lines;
+  };
+  std::vector<StatsBoxTexts> StatsBoxes() const;
 
  public slots:
   // Asks for a rebuild at the next poll; may be invoked through a queued connection.

@@ -13,6 +13,10 @@ class QPainter;
 
 namespace kit::view {
 
+// The smallest text, in pixels, that reads without effort on a screen: the view lets a label or a
+// box text fall below it only where its pad has no room for more.
+constexpr double kLegibleTextPx = 10.0;
+
 // A sans-serif font of the given pixel size; toolkit fonts 1x (Times) give a serif face, 2x, 6x
 // and 8x bold.
 QFont ToolkitFont(int font, double pixelSize);

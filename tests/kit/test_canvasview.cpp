@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "kit/Box.h"
+#include "kit/Fit.h"
+#include "kit/Function.h"
 #include "kit/Canvas.h"
 #include "kit/Graph.h"
 #include "kit/Gaxis.h"
@@ -318,6 +320,162 @@ TEST_F(CanvasViewTest, ALineRunningThroughTheMarginLeavesTheTickLabelsReadable) 
     for (const QRectF& box : t.labels) {
       const QRect row = QRectF(QPointF(left, box.top()), QPointF(28, box.bottom())).adjusted(1, 1, -1, -1).toAlignedRect();
       EXPECT_EQ(plain.copy(row), crossed.copy(row)) << "a line beside or through the label at y " << box.center().y();
+    }
+  }
+}
+
+// The batch histograms of a current run: two pads one above the other, axis texts at 0.08 of the
+// pad, a statistics box with fit lines in each from the potential pages' style (a fifth of the
+// pad's width, a tenth of its height). At the window's size, at the canvas's own and in a pad too
+// small for legible text, the box text must be readable as far as the pad has room, the box keep
+// its top-right corner and stay inside its pad, and the "0"s of the two axes at the frame's corner
+// must not run into each other.
+TEST_F(CanvasViewTest, BatchHistogramBoxesAreLegibleAndCornerLabelsApart) {
+  Style& style = Style::Global();
+  style.SetStatFontSize(0.1);
+  style.SetStatH(0.1);
+  style.SetStatW(0.2);
+  style.SetStatX(0.9);
+  style.SetStatY(0.9);
+  style.SetLabelSize(0.06, "XY");
+  style.SetTitleSize(0.05, "XY");
+  style.SetPadLeftMargin(0.1);
+  style.SetPadRightMargin(0.1);
+  style.SetOptFit(1);
+  auto canvas = Canvas::Create("DriftPCanvas", "", 600, 380);
+  canvas->Divide(1, 2, 0.004, 0.004);
+  for (int n = 1; n <= 2; ++n) {
+    auto h = std::make_shared<Hist1F>(n == 1 ? "Enhist" : "MeasEnhist", "", 100, 0, 1000);
+    // A Landau-like spread of pairs per micron: a peak near 80, a tail to 350.
+    const double counts[] = {0, 0, 0, 0, 0, 0, 5, 10, 14, 8, 4, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0};
+    for (int b = 1; b <= 21; ++b) h->SetBinContent(b, counts[b - 1]);
+    h->SetEntries(50);
+    for (char axis : {'X', 'Y'}) {
+      h->SetTitleSize(0.08, axis);
+      h->SetLabelSize(0.08, axis);
+    }
+    h->SetTitleOffset(0.9, 'X');
+    h->SetTitleOffset(0.6, 'Y');
+    h->SetNdivisions(4, 'Y', true);
+    h->SetXTitle("<#> of e-h per micron");
+    h->SetYTitle("Events");
+    h->SetRangeUser(0, 500);
+    Function landau("FitLandau", "landau", 20, 1000);
+    landau.SetParameter(1, 65);
+    landau.SetParLimits(1, 30, 200);
+    Fit(*h, landau);
+    auto pad = canvas->cd(n);
+    pad->SetTopMargin(0.1);
+    pad->SetBottomMargin(0.2);
+    pad->Draw(h);
+  }
+  canvas->Update();
+  CanvasView view(canvas);
+  const struct {
+    const char* what;
+    QSize size;
+    double leastPx;  // the box text may not be smaller
+  } sizes[] = {{"window size", {710, 555}, 10}, {"canvas size", {600, 380}, 10}, {"small", {200, 120}, 4}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.what);
+    const QImage img = view.RenderImage(c.size.width(), c.size.height()).convertToFormat(QImage::Format_RGB32);
+    const std::vector<CanvasView::StatsBoxTexts> boxes = view.StatsBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const CanvasView::StatsBoxTexts& b : boxes) {
+      EXPECT_GE(b.textPx, c.leastPx) << "box text too small to read";
+      EXPECT_TRUE(b.padRect.contains(b.box)) << "box cut at the pad's edge";
+      const QPointF corner(b.padRect.left() + 0.9 * b.padRect.width(), b.padRect.top() + 0.1 * b.padRect.height());
+      EXPECT_NEAR(b.box.right(), corner.x(), 1.0) << "the box left its anchor corner";
+      EXPECT_NEAR(b.box.top(), corner.y(), 1.0) << "the box left its anchor corner";
+      ASSERT_EQ(b.lines.size(), 8u) << "name, entries, mean, std dev, chi2/ndf, three parameters";
+      EXPECT_LE(b.box.height(), std::max(8 * 1.5 * b.textPx, 0.2 * b.padRect.height()) + 1)
+          << "the box grew taller than its text needs";
+      for (std::size_t i = 0; i < b.lines.size(); ++i) {
+        const std::vector<QRectF>& line = b.lines[i];
+        for (const QRectF& t : line)
+          EXPECT_TRUE(b.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(t)) << "line " << i << " out of its box";
+        if (line.size() == 2) {
+          EXPECT_LT(line[0].right(), line[1].left()) << "key and value of line " << i << " run together";
+        }
+        if (i > 0) {
+          EXPECT_GE(line[0].center().y() - b.lines[i - 1][0].center().y(), b.textPx) << "lines " << i << " crowd";
+        }
+      }
+      // The border is drawn where reported.
+      int darkest = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        darkest = std::min(darkest, qGray(img.pixel(int(b.box.center().x()), int(b.box.top()) + dy)));
+      EXPECT_LT(darkest, 100) << "no border at the box's top";
+    }
+    // Tick labels of the x and the y axis of a pad stay apart, at the corner too.
+    const std::vector<CanvasView::AxisTextBoxes> texts = view.AxisTexts();
+    for (const CanvasView::AxisTextBoxes& x : texts) {
+      if (x.axis != 'x') continue;
+      for (const CanvasView::AxisTextBoxes& y : texts) {
+        if (y.axis != 'y' || y.pad != x.pad) continue;
+        ASSERT_GE(y.labels.size(), 2u);
+        for (const QRectF& a : x.labels)
+          for (const QRectF& b : y.labels) EXPECT_FALSE(a.intersects(b)) << "pad " << x.pad << ": labels of both axes run together";
+      }
+    }
+  }
+}
+
+// The motion display of a current run at the window's size: two tall colour maps side by side with
+// log colour axes, right margins of a tenth of the pad and left margins too narrow for the y labels
+// and a rotated y title side by side. The y labels must stay legible (the title goes above the
+// axis where the top margin has room for it beside the pad's title, and stays beside the labels
+// where it has not), the palette labels must be whole inside the pad (10^{-1} cut at the edge reads
+// 10), and no text may run into another.
+TEST_F(CanvasViewTest, MotionDisplayPadsKeepEveryLabelWholeAndLegible) {
+  const struct {
+    const char* title;
+    double topMargin;
+    bool roomAbove;  // the top margin beside the pad's title has room for the y title
+  } pads[] = {{" e^{-} Charge Distribution", 0.1, true}, {"h^{+} Charge Distribution", 0.04, false}};
+  auto canvas = Canvas::Create("DriftPCanvas", "", 600, 380);
+  canvas->Divide(2, 1, 0.004, 0.004);
+  for (int n = 1; n <= 2; ++n) {
+    auto map = std::make_shared<Hist2F>(n == 1 ? "chist" : "chhist", " ; x [um]; y [um]", 300, 0, 900, 200, 0, 200);
+    map->SetTitle(pads[n - 1].title);
+    map->SetStats(false);
+    for (char axis : {'X', 'Y'}) {
+      map->SetTitleSize(0.05, axis);
+      map->SetLabelSize(0.045, axis);
+    }
+    for (int iy = 60; iy <= 190; ++iy) map->SetBinContent(150, iy, 5);
+    map->SetMaximum(35);  // empty cells push the colour axis down to 10^{-1}
+    map->SetAxisRange(420, 485, 'X');
+    auto pad = canvas->cd(n);
+    pad->SetLogz(1);
+    if (n == 2) pad->SetRightMargin(0.1);
+    pad->SetTopMargin(pads[n - 1].topMargin);
+    pad->Draw(map, "COLZ");
+  }
+  canvas->Update();
+  CanvasView view(canvas);
+  view.RenderImage(710, 555);
+  const std::vector<CanvasView::AxisTextBoxes> texts = view.AxisTexts();
+  ASSERT_EQ(texts.size(), 6u);
+  for (const CanvasView::AxisTextBoxes& t : texts) {
+    const bool roomAbove = pads[std::stoi(t.pad) - 1].roomAbove;
+    SCOPED_TRACE("pad " + t.pad + ", axis " + t.axis);
+    ASSERT_FALSE(t.labels.empty());
+    ASSERT_FALSE(t.padTitle.isNull());
+    for (const QRectF& label : t.labels) {
+      EXPECT_TRUE(t.padRect.adjusted(0.5, 0.5, -0.5, -0.5).contains(label)) << "label cut at the pad's edge";
+      EXPECT_FALSE(label.intersects(t.padTitle));
+      if (t.axis != 'y' || roomAbove) {
+        EXPECT_GE(label.height(), 11.0) << "label too small to read: its text under 10 px";
+      }
+    }
+    if (t.axis == 'z') continue;
+    ASSERT_FALSE(t.title.isNull());
+    EXPECT_TRUE(t.padRect.contains(t.title));
+    EXPECT_FALSE(t.title.intersects(t.padTitle)) << "axis title over the pad's title";
+    for (const QRectF& label : t.labels) EXPECT_FALSE(label.intersects(t.title)) << "axis title over a label";
+    if (t.axis == 'y') {
+      EXPECT_EQ(t.title.width() > t.title.height(), roomAbove) << "level above the axis only where it has room";
     }
   }
 }
