@@ -20,6 +20,10 @@ namespace {
 
 constexpr double kElementaryCharge = 1.602177e-19;  // C
 constexpr double kPi = 3.141592653589793;
+// Right margins of the currents plot: the window's own, and with the oscilloscope's voltage axis,
+// whose labels stand 7 % of the width right of the plot and whose title stands right of them.
+constexpr double kRightMargin = 0.15;
+constexpr double kRightMarginWithVoltageAxis = 0.22;
 
 // The first n points of (x, y), never more than both hold.
 std::shared_ptr<kit::Graph> Points(int n, const std::vector<double>& x, const std::vector<double>& y, int color,
@@ -97,13 +101,17 @@ void DrawCurrentsPlot(kit::Canvas& canvas, const CurrentPhaseResult& r, const El
     canvas.cd(0)->Draw(Curve(r, r.Ieg, 6, 2), "L");
     canvas.cd(0)->Draw(Curve(r, r.Ihg, 7, 2), "L");
   }
+  // The voltage axis needs room for its labels and title right of the plot.
+  const std::optional<VoltageAxis> volts = el ? VoltageAxisOf(lo, hi, el->scopeMax_V, r.peak) : std::nullopt;
+  canvas.SetRightMargin(volts ? kRightMarginWithVoltageAxis : kRightMargin);
   if (!el) return;
   std::shared_ptr<kit::Graph> scope = Curve(r, el->scopeCurve_A, 1, 1);
   scope->SetLineStyle(1);
   canvas.cd(0)->Draw(scope, "L");
-  if (const std::optional<VoltageAxis> a = VoltageAxisOf(lo, hi, el->scopeMax_V, r.peak)) {
+  if (volts) {
     const double x = 1.1 * tEnd;
-    auto axis = std::make_shared<kit::Gaxis>(x, a->from, x, a->to, a->labelFrom_mV, a->labelTo_mV, 510, "+");
+    auto axis =
+        std::make_shared<kit::Gaxis>(x, volts->from, x, volts->to, volts->labelFrom_mV, volts->labelTo_mV, 510, "+");
     axis->SetTitle("Voltage [mV]");
     axis->SetLabelOffset(0.07);
     axis->SetTitleOffset(1.35);
