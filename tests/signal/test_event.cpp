@@ -3,8 +3,6 @@
 // signal file, electronics for the plots), and a signal file that fails while its rows are written.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "SignalTestSupport.h"
 #include "signal/Transport.h"
 #include "signal/TransportObserver.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using signaltest::ConsoleCapture;
@@ -140,15 +139,12 @@ TEST_F(Event, ACompleteEventHandsOnItsElectronics) {
 
 TEST_F(Event, AFileThatFailsWhileItsRowsAreWrittenFailsTheEvent) {
   store.oscOn = true;
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int rc = Run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, previous);
+  int rc = 0;
+  {
+    const vqtest::FileSizeLimit full(4096);
+    ASSERT_TRUE(full.Holds());
+    rc = Run();
+  }
   EXPECT_EQ(rc, 1);
   EXPECT_TRUE(run.currents.failed);
   const std::string unable = "Unable to write " + File().string() + " file";
