@@ -1,9 +1,12 @@
 // A batch of 100 minimum-ionising events on the start-up default sensor, run through the window as a
-// user runs it ("Set", "Potentials", batch mode on, "Currents"; electronics off), on the offscreen
-// platform. Reports the split of an event's wall time (transport set-up, deposition, transport,
-// hand-off to drawing, and the rest of the driver), and how long the GUI thread was busy at a time
-// while the batch ran: the longest gap between two turns of its event loop, with the page of the
-// currents and then the drift page (with the batch histograms) in front.
+// user runs it ("Set", "Potentials", batch mode on, "Currents"), on the offscreen platform. Reports
+// the split of an event's wall time (transport set-up, deposition, transport, electronics, hand-off
+// to drawing, and the rest of the driver), and how long the GUI thread was busy at a time while the
+// batch ran: the longest gap between two turns of its event loop. With the electronics off, with
+// the page of the currents and then the drift page (with the batch histograms) in front; then with
+// the electronics on, the currents page in front, for the two windows the electronics meet: the
+// generic CSA (4/6 ns), whose window fills the 30 ns of 2 ps samples (N_sh = 15000), and a current
+// pulse longer than the window at 1 ps (N_sh = 30000).
 //
 // A timed run, not a Google Benchmark: bench_current_batch [events]
 
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include "settings/Console.h"
+#include "window/IdCombo.h"
 #include "window/NumberEntry.h"
 #include "window/VQGUI.h"
 
@@ -62,7 +66,7 @@ Gaps RunAndWatch(VQGUI& gui) {
 void Report(const char* page, const VQGUI::RunTimings& t, const Gaps& g) {
   const double n = std::max(1, t.events);
   const double perEvent = t.total / n;
-  const double rest = t.total - t.setup - t.deposition - t.transport - t.drawing;
+  const double rest = t.total - t.setup - t.deposition - t.transport - t.electronics - t.drawing;
   auto line = [&](const char* what, double s) {
     std::printf("  %-28s %9.2f ms  %6.2f %%\n", what, 1e3 * s / n, 100 * s / t.total);
   };
@@ -71,6 +75,7 @@ void Report(const char* page, const VQGUI::RunTimings& t, const Gaps& g) {
   line("transport set-up", t.setup);
   line("deposition", t.deposition);
   line("transport", t.transport);
+  line("electronics", t.electronics);
   line("hand-off to drawing", t.drawing);
   line("rest of the driver", rest);
   std::printf("  everything but the transport: %.2f %% of the event's time\n",
@@ -109,6 +114,27 @@ int main(int argc, char** argv) {
     const Gaps g = RunAndWatch(gui);
     quiet.str("");
     Report(page == 2 ? "\"Currents and Oscilloscope\"" : "\"Drift Potential\"", gui.GetLastRunTimings(), g);
+  }
+
+  // The electronics on, with the currents page in front.
+  gui.electronicsCheck->setChecked(true);
+  gui.plotTab->setCurrentIndex(2);
+  const struct {
+    const char* what;
+    int preset, combo;   // the front-end preset and the particle source's combo id
+    double value;        // the source's value entry (0: as the source sets it)
+  } runs[] = {{"Electronics on, generic CSA (N_sh = 15000)", kGenericCSA, 1, 0},
+              {"Electronics on, a 40 ns current pulse (N_sh = 30000)", kDNCSA, 7, 40}};
+  for (const auto& r : runs) {
+    gui.electronicsCombo->Select(r.preset, true);
+    gui.particleCombo->Select(r.combo, true);
+    if (r.value > 0) gui.particleValueEntry->SetNumber(r.value);
+    for (int k = 0; k < 10; ++k) QCoreApplication::processEvents();
+    const Gaps g = RunAndWatch(gui);
+    const bool window = quiet.str().find(r.combo == 7 ? "Imaxsh = 30000" : "Imaxsh = 15000") != std::string::npos;
+    quiet.str("");
+    Report(r.what, gui.GetLastRunTimings(), g);
+    if (!window) std::printf("  (the electronics window was not the one named)\n");
   }
   vq::CaptureConsole(nullptr);
   std::filesystem::current_path(work.parent_path());

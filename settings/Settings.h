@@ -5,8 +5,8 @@
 // Settings come in three forms:
 //  1. live values that the window mirrors from its entries and checks at each change (thickness,
 //     strips, angle, the particle value entry, the hit position entries, the CSA rise and fall
-//     times, the temperature entry, the batch and "Rnd" checks, the particle source); a current run
-//     reads those it reads again per event from here;
+//     times, the temperature entry, the batch and "Rnd" checks, the particle source, the entries of
+//     the signal-file name); a current run reads those it reads again per event from here;
 //  2. plain members that the drivers copy from the entries through the setters when a run starts;
 //  3. flags and selection codes that the control handlers write.
 //
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "settings/Display.h"
@@ -89,6 +90,24 @@ struct LiveValues {
   std::atomic<bool> batchOn{false};     // the batch check, as batchOn
   std::atomic<bool> batchRandomOn{false};  // "Rnd", as batchRandomOn
   std::atomic<int> particleSource{0};   // as particleSource
+  // The entries that make up the signal-file name of each event.
+  std::atomic<double> biasVoltage{0};   // biasVoltageEntry, V
+  std::atomic<double> deplVoltage{0};   // deplVoltageEntry, V
+  std::atomic<double> strPitch{0};      // strPitchEntry, um
+  std::atomic<double> strWidth{0};      // strWidthEntry, um
+  std::atomic<double> gainScale{0};     // gainSclEntry, the requested gain
+  void SetOutputName(std::string text) {
+    std::lock_guard lock(outputNameMutex_);
+    outputName_ = std::move(text);
+  }
+  std::string OutputName() const {  // outputNameEntry's text
+    std::lock_guard lock(outputNameMutex_);
+    return outputName_;
+  }
+
+ private:
+  mutable std::mutex outputNameMutex_;
+  std::string outputName_;
 };
 
 class Settings {

@@ -34,13 +34,13 @@ struct CurrentPhaseResult {
   int P = 1;                  // real pairs per tracked carrier
   bool stoppedDuringLoop = false;
 
-  bool failed = false;        // breakdown or a full carrier array: the event ends here
+  bool failed = false;        // the event ended here (breakdown, full carrier array, signal file)
   std::string failure;
 
   // For the benchmark: carrier visits of the time loop, the steps simulated, and the wall time of
-  // the set-up, of the loop (or the pulse) with the gain correction and resampling, and of what
-  // follows (summary and the observer's drawing).
+  // the set-up, of the loop (or the pulse) with the gain correction and resampling, of the
+  // electronics, and of what follows (signal file, summary and the observer's drawing).
   long long carrierSteps = 0;
   int steps = 0;
-  double setupSeconds = 0, transportSeconds = 0, afterSeconds = 0;
+  double setupSeconds = 0, transportSeconds = 0, electronicsSeconds = 0, afterSeconds = 0;
 };

@@ -2,15 +2,18 @@
 // What one current run keeps from event to event for its physics: the run's settings (fixed when it
 // starts) and the present event's setup, the run's random generator, the energy-loss tables, the
 // stop flag, where status texts go, the observer that shows what an event does, the plot objects
-// the deposition marks, and the transport tables built once per run.
+// the deposition marks, the transport tables built once per run, and the present event's currents
+// and electronics.
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "settings/Display.h"
-#include "signal/EnergyLoss.h"
 #include "signal/CurrentPhaseResult.h"
+#include "signal/Electronics.h"
+#include "signal/EnergyLoss.h"
 #include "signal/RunSnapshot.h"
 
 namespace kit {
@@ -60,14 +63,12 @@ struct RunContext {
   std::shared_ptr<vq::Display> display = std::make_shared<vq::NullDisplay>();
   // What the event shows; none: nothing is drawn.
   TransportObserver* observer = nullptr;
-  // The run's copy of the settings store, for what still takes one (the front-end set-up below, and
-  // the timing results the electronics leave there for the batch statistics).
+  // The run's copy of the settings store: each event takes its front-end settings and the entries of
+  // its signal-file name from it, and leaves its timing results there for the batch statistics.
+  // Without it an event uses the snapshot's front end and writes no signal file.
   Settings* settings = nullptr;
-  // The front-end set-up that runs inside the transport's set-up, after its information lines
-  // (capacitance, noise and time constants); returns the CSA input time constant [s]. It is given
-  // the run's settings store. Without it, or without that store, the transport uses
-  // CsaInputTimeConstant.
-  std::function<double(const Settings&)> frontEndSetup;
   CurrentPhaseResult currents;  // the present event's currents and charges
+  // The present event's electronics, when they ran (the electronics on).
+  std::optional<ElectronicsResult> electronics;
   std::unique_ptr<TransportTables> tables;
 };

@@ -46,6 +46,13 @@ long long IntegerPart(double v) {
 
 SignalFileNameInputs SignalFileNameInputsFrom(const Settings& s, const FrontEndSettings& fe) {
   SignalFileNameInputs in;
+  const LiveValues& live = s.Live();
+  in.prefix = live.OutputName();
+  in.bias_V = live.biasVoltage.load();
+  in.depletion_V = live.deplVoltage.load();
+  in.pitch_um = live.strPitch.load();
+  in.stripWidth_um = live.strWidth.load();
+  in.gain = live.gainScale.load();
   in.strips = s.GetNStrips();
   in.thickness_um = s.GetYMax();
   in.temperature_K = s.GetTemperatureEntry();

@@ -5,7 +5,7 @@
 //
 // One event, as the event calls it:
 //
-//   std::string base = CallSetFileName(nameInputs, fe.fileOn);    // at the very start
+//   std::string base = CallSetFileName(SignalFileNameInputsFrom(settings, fe), fe.fileOn);  // first
 //   std::optional<SignalFile> file;
 //   if (fe.fileOn && !(file = SignalFile::Open(SignalFileName(base, event)))) the event fails;
 //   ... transport, electronics ...
@@ -31,7 +31,7 @@ struct FrontEndSettings;
 // --- Names -----------------------------------------------------------------------------------------
 
 struct SignalFileNameInputs {
-  // The window's entries at the start of the event.
+  // The window's entries as the settings store mirrors them.
   std::string prefix;  // the "Name:" text; empty gives "vq"
   double bias_V = 0;
   double depletion_V = 0;
@@ -55,7 +55,8 @@ struct SignalFileNameInputs {
   double particleValue = 0;   // the source's value entry (range, pairs per um, ...)
 };
 
-// Everything but the six window entries, which the caller sets.
+// The inputs as they stand now: the entries from the store's live values, the rest from the store
+// and the event's front-end settings.
 SignalFileNameInputs SignalFileNameInputsFrom(const Settings& settings, const FrontEndSettings& fe);
 
 // The base name: prefix, "_BV", "_DV", "_W", "_H", "_SP", "_SW", "_G", "_T", "_A", "_D", "_BW", "_C",

@@ -20,6 +20,7 @@
 #include "signal/Electronics.h"
 #include "signal/Mobility.h"
 #include "signal/RunContext.h"
+#include "signal/SignalFile.h"
 #include "signal/TransportObserver.h"
 #include "signal/TransportTables.h"
 #include "solver/Field.h"
@@ -105,8 +106,8 @@ struct WorkingSet {
   std::size_t Size() const { return slot.size(); }
 };
 
-// What the stages of one event share: the grids, the event's time base and carrier bookkeeping, and
-// the material constants of the run.
+// What the stages of one event share: the grids, the event's time base and carrier bookkeeping, the
+// material constants of the run, the front end and the signal file.
 struct Event {
   const Potentials& grid;
   const FieldGrid& drift;
@@ -126,7 +127,41 @@ struct Event {
   double trapE = 0, trapH = 0;  // probability of being trapped in one step
   bool trapping = false;
   double tauIn = 0;
+
+  FrontEndSettings fe{};            // the front end of this event
+  FrontEndTimes times{};            // its time constants
+  std::optional<SignalFile> file{};  // with the file option on, until its rows are written
 };
+
+// --- Start: the event's front-end settings, and nothing left of the last event ---------------------
+void StartEvent(Event& e) {
+  RunContext& run = e.run;
+  CurrentPhaseResult& r = e.r;
+  const EventSetup& ev = run.event;
+  // The store holds the entries copied when the run started and the live CSA rise and fall times.
+  e.fe = run.settings ? FrontEndSettingsFrom(*run.settings) : run.snapshot.frontEnd;
+  e.fe.batchOn = ev.batch;
+  e.fe.currentPulse = ev.currentPulse;
+  e.fe.particleSource = ev.particleSource;
+  run.electronics.reset();
+  r.failed = false;
+  r.failure.clear();
+  r.setupSeconds = r.transportSeconds = r.electronicsSeconds = r.afterSeconds = 0;
+}
+
+// --- The signal file: the automatic name, and with the file option on the event's file -------------
+int OpenSignalFile(Event& e) {
+  RunContext& run = e.run;
+  if (!run.settings) return 0;
+  Settings& s = *run.settings;
+  s.fileName = CallSetFileName(SignalFileNameInputsFrom(s, e.fe), e.fe.fileOn);
+  if (!e.fe.fileOn) return 0;
+  const std::string name = SignalFileName(s.fileName, run.event.number);
+  e.file = SignalFile::Open(name);
+  if (e.file) return 0;
+  Fail(e.r, run, "Unable to open " + name + " file");
+  return 1;
+}
 
 // --- Set-up: time base and arrays, material, Lorentz rotation, front end, trapping ----------------
 int SetUp(Event& e) {
@@ -216,8 +251,9 @@ int SetUp(Event& e) {
     vq::Line() << "V Saturation:  e = " << e.vse << " [m/s]" << "  h = " << e.vsh << " [m/s]";
     vq::Line() << "Maximum time limit simulated " << e.Nsteps * e.dt * 1e9 << " nanoseconds ";
   }
-  // The front end's own set-up (capacitance, noise, time constants) belongs here.
-  e.tauIn = run.frontEndSetup && run.settings ? run.frontEndSetup(*run.settings) : CsaInputTimeConstant(snap.frontEnd);
+  // The front end: capacitance and noise estimate, time constants.
+  e.times = FrontEndSetUp(e.fe, e.T);
+  e.tauIn = e.times.tauCsaInput_s;
   r.tauIn = e.tauIn;
 
   // Trapping: a carrier type is trapped when the fluence and its own trapping constant are not zero.
@@ -645,10 +681,33 @@ void EndCurrentPhase(Event& e) {
 
 // --- The front end: responses, thresholds and result lines (electronics on) -----------------------
 // Returns whether the event goes on (with the electronics on, a stopped event ends after them).
-bool FrontEnd(Event&) { return true; }
+bool FrontEnd(Event& e) {
+  if (!e.fe.electronicsOn) return true;
+  RunContext& run = e.run;
+  const Clock::time_point t0 = Clock::now();
+  run.Show().ShowStatus("Calculating electronic response...", statuscolor::kRed);
+  const ElectronicsResult& el =
+      run.electronics.emplace(SimulateElectronics(ElectronicsInputOf(e.r), e.fe, e.times, run.random));
+  e.r.electronicsSeconds = SecondsSince(t0);
+  if (el.stopped) return false;
+  if (run.settings) StoreTimingResults(el.timing, *run.settings);
+  return true;
+}
 
-// --- The signal file's rows ----------------------------------------------------------------------------
-void SignalFileRows(Event&) {}
+// --- The signal file's rows, and the file renamed into place ----------------------------------------
+// An event that ends before its rows leaves the file without them. False when the file failed.
+bool FinishSignalFile(Event& e, bool withRows) {
+  if (!e.file) return true;
+  RunContext& run = e.run;
+  SignalFile file = std::move(*e.file);
+  e.file.reset();
+  const ElectronicsResult* el = run.electronics ? &*run.electronics : nullptr;
+  const Settings& s = *run.settings;  // a file is opened only with a store
+  const bool ok =
+      (!withRows || file.WriteRows(SignalFileRowsOf(e.r, el, e.fe, s.GetXEntry(), s.GetAngle()))) && file.Finish();
+  if (!ok) Fail(e.r, run, "Unable to write " + file.Name() + " file");
+  return ok;
+}
 
 // --- Event summary: the pairs tracked and the measured pairs per micron ------------------------------
 void EventSummary(Event& e) {
@@ -665,7 +724,9 @@ void EventSummary(Event& e) {
 
 // --- Plots, result labels and the final status: the observer's ---------------------------------------
 void Plots(Event& e) {
-  if (e.run.observer) e.run.observer->EventCompleted(e.r, e.run.snapshot, e.run.event);
+  RunContext& run = e.run;
+  const ElectronicsResult* el = run.electronics ? &*run.electronics : nullptr;
+  if (run.observer) run.observer->EventCompleted(e.r, el, run.snapshot, run.event);
 }
 
 }  // namespace
@@ -674,7 +735,8 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
                       std::span<Carriers> carriers, RunContext& run, int event) {
   run.event.number = event;
   Event e{grid, drift, weighting, carriers, run, run.currents};
-  // (The signal file's name and opening come first.)
+  StartEvent(e);
+  if (OpenSignalFile(e) != 0) return 1;
   const Clock::time_point t0 = Clock::now();
   if (SetUp(e) != 0) return 1;
   e.r.setupSeconds = SecondsSince(t0);
@@ -693,9 +755,9 @@ int CalculateCurrents(const Potentials& grid, const FieldGrid& drift, const Fiel
   EndCurrentPhase(e);
   e.r.transportSeconds = SecondsSince(t1);
 
+  if (!FrontEnd(e)) return FinishSignalFile(e, false) ? 0 : 1;
   const Clock::time_point t2 = Clock::now();
-  if (run.snapshot.frontEnd.electronicsOn && !FrontEnd(e)) return 0;
-  SignalFileRows(e);
+  if (!FinishSignalFile(e, true)) return 1;
   EventSummary(e);
   Plots(e);
   e.r.afterSeconds = SecondsSince(t2);

@@ -1,15 +1,16 @@
 #pragma once
 // What an event shows while it runs, attached to the run from outside: the window attaches the
 // drawing of its pages (the motion display, the gain texts on the drift map, the pairs histogram,
-// the currents plot and the result labels); tests attach a recorder or nothing. The transport hands
-// out copies and never reads anything back, so an event's currents are the same with or without an
-// observer. Every hook does nothing unless overridden.
+// the currents plot, the electronics pads and the result labels); tests attach a recorder or
+// nothing. The transport hands out copies and never reads anything back, so an event's currents are
+// the same with or without an observer. Every hook does nothing unless overridden.
 
 #include <span>
 #include <vector>
 
 class Potentials;
 struct CurrentPhaseResult;
+struct ElectronicsResult;
 struct EventSetup;
 struct RunSnapshot;
 
@@ -38,7 +39,8 @@ class TransportObserver {
   // The gain of the event: simulated (and, when it is forced, the same line tells so), with the
   // collected charge [C].
   virtual void GainFound(double /*gain*/, double /*chargeC*/, bool /*forced*/) {}
-  // The event ran to its end: its resampled currents and charges.
-  virtual void EventCompleted(const CurrentPhaseResult& /*result*/, const RunSnapshot& /*run*/,
-                              const EventSetup& /*event*/) {}
+  // The event ran to its end: its resampled currents and charges, and with the electronics on their
+  // outputs (null with them off).
+  virtual void EventCompleted(const CurrentPhaseResult& /*result*/, const ElectronicsResult* /*electronics*/,
+                              const RunSnapshot& /*run*/, const EventSetup& /*event*/) {}
 };

@@ -99,6 +99,8 @@ void VQGUI::BuildLeftColumn(QWidget* column, const ParameterMap& map) {
   for (QWidget* w : std::initializer_list<QWidget*>{outputFilesCheck, gsPerSecondLabel, printEntry, nameLabel}) {
     LayoutOf(output)->addWidget(w);
   }
+  connect(outputNameEntry, &QLineEdit::textChanged, this,
+          [this](const QString& text) { Live().SetOutputName(text.toStdString()); });
   outputNameEntry->setText("vq");
   outputNameEntry->setMaxLength(4096);
   outputNameEntry->setAlignment(Qt::AlignLeft);

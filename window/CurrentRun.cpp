@@ -242,8 +242,8 @@ void VQGUI::CallCalculateCurrents() {
   // Twice the pairs the grid holds (its thickness x 75 after a set-up, else the last deposit) and
   // room for the pairs that gain makes.
   const long long capacity = 2LL * std::max(sensorGrid.Getmipcharge(), 0) + 2000000;
-  RunPages pages{driftCanvas, driftPCanvas, currentsCanvas, chist, chhist, ctothist, exthist, enhist,
-                 [](kit::Hist1F& h, double size) { SetHStyle(&h, size); }};
+  RunPages pages{driftCanvas, driftPCanvas, currentsCanvas, oscilloscopeCanvas, chist, chhist, ctothist, exthist,
+                 enhist, [](kit::Hist1F& h, double size) { SetHStyle(&h, size); }};
   CurrentRunState st(seed, snap, store, std::move(pages));
   st.run.energyLoss = std::move(energyLoss);
   st.run.plots.driftCanvas = driftCanvas;
@@ -454,6 +454,7 @@ int VQGUI::RunEvent(CurrentRunState& st, int n) {
   st.usedSlots = std::max(st.usedSlots, std::min(st.carriers.size(), static_cast<std::size_t>(std::max(r.nC, 0))));
   st.timings.setup += r.setupSeconds;
   st.timings.transport += r.transportSeconds;
+  st.timings.electronics += r.electronicsSeconds;
   st.timings.drawing += r.afterSeconds;
   if (rc != 0) ++st.timings.failed;
   if (!ev.batch) st.updates.Flush();
@@ -475,7 +476,7 @@ void VQGUI::BatchStatistics(CurrentRunState& st, int n) {
         c->Divide(1, 2, 0.002, 0.002);
       }
     }
-    // The timing results the electronics left in the run's store.
+    // The timing results the event's electronics left in the run's store.
     const Settings& t = st.settings;
     jhist->Fill(t.GetJitter());
     tvthhist->Fill(t.GetCSATVth());

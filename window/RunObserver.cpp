@@ -227,11 +227,17 @@ void RunObserver::GainFound(double gain, double chargeC, bool forced) {
   updates_.Changed(pages_.driftCanvas, "DriftCanvas");
 }
 
-void RunObserver::EventCompleted(const CurrentPhaseResult& r, const RunSnapshot& run, const EventSetup& event) {
+void RunObserver::EventCompleted(const CurrentPhaseResult& r, const ElectronicsResult* electronics,
+                                 const RunSnapshot& run, const EventSetup& event) {
   if (pages_.currentsCanvas) {
-    DrawCurrentsPlot(*pages_.currentsCanvas, r, run.sensor.gainOn);
+    DrawCurrentsPlot(*pages_.currentsCanvas, r, electronics, run.sensor.gainOn);
     updates_.Changed(pages_.currentsCanvas, "CurrentsCanvas");
   }
+  // In batch mode the electronics pages show the batch's timing histograms instead.
   if (event.batch) return;
+  if (electronics && pages_.oscilloscopeCanvas) {
+    DrawElectronicsPads(*pages_.oscilloscopeCanvas, r, *electronics);
+    updates_.Changed(pages_.oscilloscopeCanvas, "OscilloscopeCanvas");
+  }
   ShowEventResults(*display_, r);
 }

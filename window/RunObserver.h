@@ -2,8 +2,8 @@
 // What a current run shows on the window's pages while its events run: the motion display of the
 // carriers on "DriftPCanvas", the pairs histogram there after the loop, the gain texts on the drift
 // map, the field of the charge cloud in "Exthist", and, at the end of every event, the currents
-// plot on "CurrentsCanvas" with (outside batch mode) the charge and angle labels and the final
-// status. The transport knows none of these pages; the run driver attaches this observer.
+// plot on "CurrentsCanvas" with (outside batch mode) the electronics pads on "OscilloscopeCanvas",
+// the charge and angle labels and the final status. The transport knows none of these pages; the run driver attaches this observer.
 //
 // Canvases are brought on screen through CanvasUpdates, which hands a canvas to its view at most
 // once per interval (a fast batch or the motion display would otherwise ask for a repaint at every
@@ -56,6 +56,7 @@ struct RunPages {
   std::shared_ptr<kit::Canvas> driftCanvas;     // "DriftCanvas"
   std::shared_ptr<kit::Canvas> pairCanvas;      // "DriftPCanvas"
   std::shared_ptr<kit::Canvas> currentsCanvas;  // "CurrentsCanvas"
+  std::shared_ptr<kit::Canvas> oscilloscopeCanvas;  // "OscilloscopeCanvas" ("Electronics I")
   std::shared_ptr<kit::Hist2F> chist, chhist, ctothist;  // electrons, holes, net charge
   std::shared_ptr<kit::Hist2F> exthist;         // field of the charge cloud
   std::shared_ptr<kit::Hist1F> enhist;          // generated pairs per micron
@@ -72,7 +73,8 @@ class RunObserver final : public TransportObserver {
   void CloudField(const std::vector<int>& cells, const std::vector<float>& field, int columns) override;
   void LoopEnded(const EventSetup& event) override;
   void GainFound(double gain, double chargeC, bool forced) override;
-  void EventCompleted(const CurrentPhaseResult& result, const RunSnapshot& run, const EventSetup& event) override;
+  void EventCompleted(const CurrentPhaseResult& result, const ElectronicsResult* electronics, const RunSnapshot& run,
+                      const EventSetup& event) override;
 
  private:
   void DrawMotion(int step, double timeS);

@@ -103,8 +103,8 @@ void VQGUI::BuildRightColumn(QWidget* column, const ParameterMap& map, const std
   stripNumbEntry = MirroredEntry(new NumberEntry(dimensions, key("STRIP_NUMB"), 3, kInt, kNonNeg), Live().stripNumb);
   detectHeightEntry =
       MirroredEntry(new NumberEntry(dimensions, key("DETECT_HEIGHT"), 3, kInt, kNonNeg), Live().detectHeight);
-  strWidthEntry = new NumberEntry(dimensions, key("STR_WIDTH"), 4, kInt, kNonNeg);
-  strPitchEntry = new NumberEntry(dimensions, key("STR_PITCH"), 4, kInt, kNonNeg);
+  strWidthEntry = MirroredEntry(new NumberEntry(dimensions, key("STR_WIDTH"), 4, kInt, kNonNeg), Live().strWidth);
+  strPitchEntry = MirroredEntry(new NumberEntry(dimensions, key("STR_PITCH"), 4, kInt, kNonNeg), Live().strPitch);
   QWidget* widthPitch = look::Frame(true, dimensions);
   look::PackRow(LayoutOf(widthPitch), {}, {strPitchEntry, strWidthEntry});
   dimGrid->addWidget(Label("# of strips (1,3,5..):", dimensions), 0, 0);
@@ -153,7 +153,7 @@ void VQGUI::BuildRightColumn(QWidget* column, const ParameterMap& map, const std
   gainGrid->setVerticalSpacing(1);
   dopLevEntry = new NumberEntry(gain, key("DOP_LEV"), 4, kReal, kNonNeg, 0, 500);
   forceGainCheck = new QCheckBox("Force Gain", gain);
-  gainSclEntry = new NumberEntry(gain, key("GAIN_SCL"), 3, kReal, kNonNeg, 1, 500);
+  gainSclEntry = MirroredEntry(new NumberEntry(gain, key("GAIN_SCL"), 3, kReal, kNonNeg, 1, 500), Live().gainScale);
   gainLyrRssEntry = new NumberEntry(gain, key("GAIN_LYR_RSS"), 3, kInt, kNonNeg, 0, 100);
   gainSclEntry->setEnabled(false);
   connect(forceGainCheck, &QCheckBox::toggled, this, &VQGUI::SetForceGain);
@@ -168,8 +168,10 @@ void VQGUI::BuildRightColumn(QWidget* column, const ParameterMap& map, const std
   LayoutOf(detector)->addWidget(gain);
 
   QGroupBox* voltage = look::Group("Voltage", true, detector);
-  biasVoltageEntry = new NumberEntry(voltage, key("BIAS_VOLTAGE"), 4, kInt, kNonNeg);
-  deplVoltageEntry = new NumberEntry(voltage, key("DEPL_VOLTAGE"), 4, kInt, kNonNeg);
+  biasVoltageEntry =
+      MirroredEntry(new NumberEntry(voltage, key("BIAS_VOLTAGE"), 4, kInt, kNonNeg), Live().biasVoltage);
+  deplVoltageEntry =
+      MirroredEntry(new NumberEntry(voltage, key("DEPL_VOLTAGE"), 4, kInt, kNonNeg), Live().deplVoltage);
   look::PackRow(LayoutOf(voltage), {Label("Bias [V], Depletion (when new) [V]:", voltage)},
                 {deplVoltageEntry, biasVoltageEntry});
   LayoutOf(detector)->addWidget(voltage);

@@ -12,6 +12,8 @@
 
 #include "kit/view/CanvasView.h"
 #include "settings/Console.h"
+#include "signal/FrontEndSettings.h"
+#include "signal/SignalFile.h"
 #include "window/IdCombo.h"
 #include "window/Look.h"
 #include "window/NumberEntry.h"
@@ -274,13 +276,11 @@ void VQGUI::SetHStyle(kit::Hist1F* h, double size) {
   h->SetNdivisions(4, 'Y', true);
 }
 
-// --- Signal-file sampling -------------------------------------------------------------------------
+// --- Signal files ---------------------------------------------------------------------------------
 
-void VQGUI::SetPrintSampling(int n) {
-  // Below 1 GS/s the spacing would divide by zero; one row per nanosecond is the least.
-  n = std::max(1, n);
-  Settings::SetPrintSampling(n);
-  vq::Line() << "Print sampling set to " << n << " [GS/s]";
-  vq::Line() << "Saving current each " << 1000 / n << " ps; every "
-             << static_cast<int>(1000.0 / n) / (GetSampling() * 1e12) << " time steps";
+const std::string& VQGUI::CallSetFileName() {
+  fileName = ::CallSetFileName(SignalFileNameInputsFrom(*this, FrontEndSettingsFrom(*this)), GetFileNameOn());
+  return fileName;
 }
+
+void VQGUI::SetPrintSampling(int n) { Settings::SetPrintSampling(::SetPrintSampling(n, GetSampling())); }

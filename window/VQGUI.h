@@ -87,7 +87,7 @@ class VQGUI : public QWidget, public Settings {
   // Wall time of the last run's events, summed [s] (read after the worker ended).
   struct RunTimings {
     int events = 0, failed = 0;
-    double setup = 0, deposition = 0, transport = 0, drawing = 0, total = 0;
+    double setup = 0, deposition = 0, transport = 0, electronics = 0, drawing = 0, total = 0;
   };
   RunTimings GetLastRunTimings() const { return lastRunTimings_; }
 
@@ -171,7 +171,12 @@ class VQGUI : public QWidget, public Settings {
   // The window's Display, for calculations on this window's settings.
   std::shared_ptr<WindowDisplay> GetWindowDisplay() const { return display_; }
 
-  // The signal-file row sampling, stored and reported with the spacing it gives.
+  // --- Signal files -------------------------------------------------------------------------------
+  // The automatic base name of the signal files from the entries and settings as they stand, kept
+  // in `fileName` ("Creating output file: " and the name printed with the file option on).
+  const std::string& CallSetFileName();
+  // The signal-file row sampling (held at 1 GS/s or more), stored and reported with the spacing it
+  // gives.
   void SetPrintSampling(int n);
 
   // With no gain species the profile choice is "none" and cannot be changed: start-up and "Load"

@@ -3,9 +3,6 @@
 // console captured, and the steps a user takes to solve, save and load a sensor.
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "support/PermissionsHold.h"
 #include "window/PotentialFixture.h"
 #include "window/NumberEntry.h"
 
@@ -25,6 +23,7 @@ namespace fs = std::filesystem;
 using windowtest::Console;
 using windowtest::FindLine;
 using windowtest::StartWindow;
+using vqtest::PermissionsHold;
 
 inline std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,37 +47,6 @@ inline void LoadFrom(VQGUI& gui, const std::string& name) {
   gui.dataNameEntry->setText(QString::fromStdString(name));
   gui.loadButton->click();
 }
-
-// While it lives, file permissions hold for the calling thread even when the tests run as root (which
-// may otherwise write into any folder): the thread gives up its right to override them.
-class PermissionsHold {
- public:
-  PermissionsHold() {
-    if (::geteuid() != 0) {
-      holds_ = true;
-      return;
-    }
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    header_.pid = 0;
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-    holds_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    dropped_ = holds_;
-  }
-  ~PermissionsHold() {
-    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  PermissionsHold(const PermissionsHold&) = delete;
-  PermissionsHold& operator=(const PermissionsHold&) = delete;
-  bool Holds() const { return holds_; }
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool holds_ = false;
-  bool dropped_ = false;
-};
 
 // Files left behind by an interrupted write in a folder.
 inline int TemporaryFiles(const fs::path& folder) {

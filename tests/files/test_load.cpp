@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "FilesFixture.h"
+#include "window/CurrentFixture.h"
 #include "window/Look.h"
 
 namespace {
@@ -28,6 +29,29 @@ namespace fs = std::filesystem;
 double FieldBound(const Potentials& g, double maxPotential) {
   const double step = std::min(g.GetBinSizex(), g.GetBinSizey()) * 1e-6;
   return 2 * std::ldexp(maxPotential, -24) / step;
+}
+
+// The console lines of one event of "Currents" with a fixed seed.
+std::string OneEventLines(VQGUI& gui, filestest::Console& console) {
+  gui.injectedSeed = 20240611;
+  vq::Line() << std::setprecision(6) << "";
+  console.Clear();
+  gui.currentsButton->click();
+  EXPECT_TRUE(windowtest::WaitForRun(gui));
+  return console.Text();
+}
+
+// The window's potentials as the graph file holds them, in single precision, with their fields. In
+// a gain layer the avalanche turns the last bits of a field into a different event, so an event is
+// repeated only on the very potentials that were saved.
+void RoundToStoredPrecision(VQGUI& gui) {
+  Potentials& g = gui.sensorGrid;
+  for (int j = 0; j < g.GetYMAX(); ++j)
+    for (int i = 0; i < g.GetXMAX(); ++i) {
+      g.SetdPotential(j, i, static_cast<float>(g.Getdpot(j, i)));
+      g.SetwPotential(j, i, static_cast<float>(g.Getwpot(j, i)));
+    }
+  ASSERT_TRUE(gui.CallCalculateFields());
 }
 
 // Whether the loaded window holds the first window's solved sensor.
@@ -86,12 +110,15 @@ TEST_F(FilesTest, ASavedSensorLoadsSolvedIntoANewWindow) {
       // The steps are not among the loaded keys: the stored grid decides, not the entries.
       {"defaults, loaded with a y step of 0.5", none, [](VQGUI& g) { g.stepYEntry->SetNumber(0.5); }},
   };
+  windowtest::CopyEnergyLossFile();
   for (const auto& s : sensors) {
     SCOPED_TRACE(s.name);
     gui = StartWindow();
     s.make(*gui);
     ASSERT_TRUE(Solve(*gui));
     SaveAs(*gui, "s1");
+    RoundToStoredPrecision(*gui);
+    const std::string event = OneEventLines(*gui, console);
     auto second = StartWindow();
     s.beforeLoad(*second);
     console.Clear();
@@ -114,6 +141,8 @@ TEST_F(FilesTest, ASavedSensorLoadsSolvedIntoANewWindow) {
     EXPECT_EQ(second->GetGainKind(), gui->GetGainKind());
     EXPECT_EQ(second->dopLevEntry->GetNumber(), gui->dopLevEntry->GetNumber());
     EXPECT_EQ(look::ButtonBackground(second->loadButton), 0x00ff00);
+    // The same event on the loaded sensor prints the same lines.
+    EXPECT_EQ(OneEventLines(*second, console), event);
     fs::remove("sensors/data/s1.dat");
     fs::remove("sensors/graph/s1.h5");
   }

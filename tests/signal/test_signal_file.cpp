@@ -2,8 +2,6 @@
 // leaves behind.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,6 +23,7 @@
 #include "signal/SignalFile.h"
 #include "signal/Transport.h"
 #include "support/ConsoleCapture.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using vqtest::ConsoleCapture;
@@ -365,18 +364,15 @@ TEST(SignalFile, FailuresLeaveNothingBehind) {
   // The disk refuses more than 4 kB: the writes fail.
   {
     ConsoleCapture console;
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string name = (folder.path / "full_1.txt").string();
-    std::optional<SignalFile> file = SignalFile::Open(name);
-    bool ok = file.has_value();
-    if (file) ok = file->WriteRows(rows) && file->Finish();
-    setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, previous);
+    bool ok = true;
+    {
+      const vqtest::FileSizeLimit full(4096);
+      ASSERT_TRUE(full.Holds());
+      std::optional<SignalFile> file = SignalFile::Open(name);
+      ok = file.has_value();
+      if (file) ok = file->WriteRows(rows) && file->Finish();
+    }
     EXPECT_FALSE(ok);
     EXPECT_TRUE(console.Has("Unable to write " + name + " file"));
   }

@@ -313,7 +313,10 @@ class MotionRecorder final : public TransportObserver {
     ++steps;
     carriers += static_cast<long long>(points.size());
   }
-  void EventCompleted(const CurrentPhaseResult&, const RunSnapshot&, const EventSetup&) override { ++events; }
+  void EventCompleted(const CurrentPhaseResult&, const ElectronicsResult*, const RunSnapshot&,
+                      const EventSetup&) override {
+    ++events;
+  }
   int steps = 0, events = 0;
   long long carriers = 0;
 };

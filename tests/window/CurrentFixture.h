@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <string>
@@ -34,6 +36,13 @@ inline bool WaitForRun(VQGUI& gui, std::chrono::seconds limit = std::chrono::sec
   }
   for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
   return true;
+}
+
+// The number after `prefix` on the first line at or after `from` that starts with it.
+inline double ValueAfter(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
+  const int at = FindLine(lines, prefix, from);
+  if (at < 0) return std::nan("");
+  return std::strtod(lines[static_cast<std::size_t>(at)].c_str() + prefix.size(), nullptr);
 }
 
 // The buttons a current run locks.

@@ -24,15 +24,9 @@ namespace {
 
 using windowtest::CurrentWindow;
 using windowtest::FindLine;
+using windowtest::ValueAfter;
 constexpr std::uint32_t kGreen = statuscolor::kGreen;
 constexpr std::uint32_t kRed = statuscolor::kRed;
-
-// The number after `prefix` on the first line that starts with it.
-double ValueAfter(const std::vector<std::string>& lines, const std::string& prefix) {
-  const int at = FindLine(lines, prefix);
-  if (at < 0) return std::nan("");
-  return std::strtod(lines[static_cast<std::size_t>(at)].c_str() + prefix.size(), nullptr);
-}
 
 TEST_F(CurrentWindow, OneMipThroughTheReadOutStrip) {
   vq::Line() << std::setprecision(6) << "";
@@ -224,9 +218,11 @@ TEST_F(CurrentWindow, LandauBatchFitsOverTheDisplayedRangeWithinTheLimits) {
 }
 
 TEST_F(CurrentWindow, TheTimingHistogramOfOneBinIsNotFitted) {
-  // With the electronics on the batch fills the timing histograms; without their results every
-  // event lands in one bin, too few for a "gaus" fit at event 10.
+  // With the electronics on the batch fills the timing histograms; with thresholds that no output
+  // reaches every event lands in the bin at 0, too few for a "gaus" fit at event 10.
   gui->electronicsCheck->setChecked(true);
+  gui->vthEntry->SetNumber(1000);
+  gui->bbVthEntry->SetNumber(1000);
   gui->precisionEntry->SetNumber(100);
   Batch(1, 10);
   RunCurrents();

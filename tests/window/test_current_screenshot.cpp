@@ -1,7 +1,8 @@
 // Pictures of the window after current runs, for the documentation: one minimum-ionising event on
-// the start-up defaults with "Currents and Oscilloscope" in front (currents.png), and a batch of 50
+// the start-up defaults with "Currents and Oscilloscope" in front (currents.png), a batch of 50
 // Landau-distributed MIPs at random positions with its pairs-per-micron histograms and their fits
-// on the drift page (batch.png). Runs only when
+// on the drift page (batch.png), and one event on a gain sensor through the electronics
+// (electronics.png). Runs only when
 // VQ_SCREENSHOT_DIR names the folder to write them to.
 
 #include <gtest/gtest.h>
@@ -30,6 +31,18 @@ class CurrentScreenshot : public windowtest::CurrentWindow {
     ASSERT_TRUE(gui->grab().save(QString::fromLocal8Bit(std::getenv("VQ_SCREENSHOT_DIR")) + "/" + name));
   }
 };
+
+// One minimum-ionising event on a 50 um sensor with a gain layer (boron implant, Massey model) with
+// the electronics on: "Electronics I" (electronics.png).
+TEST_F(CurrentScreenshot, OneEventThroughTheElectronicsOfAGainSensor) {
+  if (!std::getenv("VQ_SCREENSHOT_DIR")) GTEST_SKIP() << "VQ_SCREENSHOT_DIR not set";
+  windowtest::MakeGainSensor(*gui);
+  Press(gui->potentialsButton);
+  ASSERT_EQ(gui->statusLabel->text().toStdString(), "Done");
+  gui->electronicsCheck->setChecked(true);
+  RunCurrents();
+  Save(3, "electronics.png");
+}
 
 TEST_F(CurrentScreenshot, OneEventAndABatch) {
   if (!std::getenv("VQ_SCREENSHOT_DIR")) GTEST_SKIP() << "VQ_SCREENSHOT_DIR not set";
