@@ -872,7 +872,8 @@ void CanvasView::Impl::DrawShape(PadCtx& c, const std::shared_ptr<Object>& o) {
 
 void CanvasView::Impl::DrawGaxis(PadCtx& c, const Gaxis::Data& a) {
   PadCtx ctx = c;
-  AddLayer("axes", c.rect, [ctx, a](QCPPainter& p) {
+  const std::string path = c.pad->path;
+  AddLayer("axes", c.rect, [this, ctx, a, path](QCPPainter& p) {
     const QPointF p1 = ToPixel(ctx, a.x1, a.y1, false), p2 = ToPixel(ctx, a.x2, a.y2, false);
     if (!std::isfinite(p1.x()) || !std::isfinite(p2.x()) || !(a.wmax != a.wmin)) return;
     const QColor col = ColorOf(a.color);
@@ -897,6 +898,8 @@ void CanvasView::Impl::DrawGaxis(PadCtx& c, const Gaxis::Data& a) {
     const QFontMetricsF fm(font);
     const double labelGap = a.labelOffset * ctx.rect.width();
     double widest = 0.0;
+    AxisTextBoxes& record = axisTexts[{path, 'g'}];
+    record = AxisTextBoxes{path, 'g', ctx.rect, {}, QRectF(), QRectF()};
     for (int i = 0; i < ticks.size(); ++i) {
       const double f = (ticks[i] - a.wmin) / (a.wmax - a.wmin);
       if (f < -1e-9 || f > 1 + 1e-9) continue;
@@ -904,14 +907,19 @@ void CanvasView::Impl::DrawGaxis(PadCtx& c, const Gaxis::Data& a) {
       p.drawLine(at, at + (plus ? -tick : tick) * normal);
       const double w = fm.horizontalAdvance(labels[i]);
       widest = std::max(widest, w);
-      p.drawText(at + labelGap * normal + QPointF(0, 0.35 * fm.ascent()), labels[i]);
+      const QPointF base = at + labelGap * normal + QPointF(0, 0.35 * fm.ascent());
+      p.drawText(base, labels[i]);
+      record.labels.push_back(QRectF(base.x(), base.y() - fm.ascent(), w, fm.ascent() + fm.descent()));
     }
     if (!a.title.empty()) {
       const QFont tf = view::ToolkitFont(42, a.titleSize * ctx.px);
       const QPointF end = p1.y() < p2.y() ? p1 : p2;  // the upper end
       const QPointF at = end + (labelGap + widest + 0.25 * a.titleOffset * tf.pixelSize() +
                                 0.5 * tf.pixelSize()) * normal;
-      view::PaintText(p, a.title, at, 31, -90.0, tf, col, true);
+      // Read from bottom to top and ending at the upper end, as a vertical axis' title does, so
+      // it runs down along the axis and stays beside it.
+      view::PaintText(p, a.title, at, 33, 90.0, tf, col, true);
+      record.title = view::TextBox(a.title, at, 33, 90.0, tf, true);
     }
   });
 }

@@ -57,7 +57,8 @@ class CanvasView : public QWidget {
   double LastBuildMs() const;
 
   // Where the last paint put each axis' tick labels and title (widget pixels), with the pad's
-  // rectangle and title: what a check of the layout needs. Axis 'z' is a colour map's palette.
+  // rectangle and title: what a check of the layout needs. Axis 'z' is a colour map's palette,
+  // 'g' a free-standing axis.
   struct AxisTextBoxes {
     std::string pad;  // the pad's path: "0" the canvas itself, "3" its pad 3
     char axis = 'x';

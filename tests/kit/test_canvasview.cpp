@@ -480,6 +480,50 @@ TEST_F(CanvasViewTest, MotionDisplayPadsKeepEveryLabelWholeAndLegible) {
   }
 }
 
+// The currents plot's voltage axis at the right edge of the frame, for a current that is negative
+// everywhere (the axis runs from below up to 0) and one that is positive: its title runs along the
+// axis and stays in the pad, clear of its labels.
+TEST_F(CanvasViewTest, AFreeAxisKeepsItsTitleBesideItAndInsideThePad) {
+  const struct {
+    double ylo, yhi;
+  } cases[] = {{-8e-6, 0}, {0, 8e-6}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.ylo);
+    auto canvas = Canvas::Create("CurrentsCanvas", "", 600, 500);
+    auto pad = canvas->cd(0);
+    pad->SetRightMargin(0.22);
+    auto g = std::make_shared<Graph>(std::vector<double>{0, 1e-9, 2e-9}, std::vector<double>{0, k.ylo + k.yhi, 0});
+    g->SetRangeUser(0, 2.2e-9, 'X');
+    g->SetRangeUser(1.1 * k.ylo, 1.1 * k.yhi, 'Y');
+    pad->Draw(g, "AL");
+    const double from = k.ylo < 0 ? 0.99 * k.ylo : 0.11 * k.yhi, to = k.ylo < 0 ? 0 : 1.1 * k.yhi;
+    auto axis = std::make_shared<Gaxis>(2.2e-9, from, 2.2e-9, to, k.ylo < 0 ? -0.4 : 0.04, k.ylo < 0 ? 0 : 0.4,
+                                        510, "+");
+    axis->SetTitle("Voltage [mV]");
+    axis->SetLabelOffset(0.07);
+    axis->SetTitleOffset(1.35);
+    pad->Draw(axis, "");
+    canvas->Update();
+    CanvasView view(canvas);
+    view.RenderImage(600, 500);
+    const std::vector<CanvasView::AxisTextBoxes> texts = view.AxisTexts();
+    const auto free = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.axis == 'g'; });
+    ASSERT_NE(free, texts.end());
+    ASSERT_FALSE(free->labels.empty());
+    ASSERT_FALSE(free->title.isNull());
+    EXPECT_TRUE(free->padRect.contains(free->title)) << "the title leaves the pad";
+    EXPECT_GT(free->title.height(), free->title.width()) << "the title runs along the axis";
+    double top = free->labels.front().top(), bottom = free->labels.front().bottom();
+    for (const QRectF& label : free->labels) {
+      EXPECT_FALSE(label.intersects(free->title)) << "title over a label";
+      top = std::min(top, label.top());
+      bottom = std::max(bottom, label.bottom());
+    }
+    EXPECT_GE(free->title.top(), top - 1) << "the title runs past the axis' upper end";
+    EXPECT_LE(free->title.bottom(), bottom + 1);
+  }
+}
+
 TEST_F(CanvasViewTest, SizeHintIsTheCanvasSize) {
   CanvasView view(Canvas::Create("DriftCanvas", "", 600, 140));
   EXPECT_EQ(view.sizeHint(), QSize(600, 140));
